@@ -1,0 +1,42 @@
+/* The board's platform interface: the calls the driver and the demo make into the board
+ * library, declared here with the library's own signatures so that a build on a
+ * Raspberry Pi links the real libwiringPi and every other build links the emulated board.
+ * Nothing outside board/ includes the library's own headers. */
+#ifndef EPD_BOARD_BOARD_H
+#define EPD_BOARD_BOARD_H
+
+#include <stdint.h>
+
+#ifdef __cplusplus
+extern "C" {
+#endif
+
+/* Values of the board library's pin-mode and pull arguments. */
+enum {
+  BOARD_INPUT = 0,    /* pinMode: the pin reads */
+  BOARD_OUTPUT = 1,   /* pinMode: the pin drives */
+  BOARD_PUD_OFF = 0,  /* pullUpDnControl: no pull */
+  BOARD_PUD_DOWN = 1, /* pullUpDnControl: weak pull to ground */
+  BOARD_PUD_UP = 2    /* pullUpDnControl: weak pull to the supply */
+};
+
+/* The board library's calls. */
+int wiringPiSetup(void);
+void pinMode(int pin, int mode);
+void pullUpDnControl(int pin, int pud);
+void digitalWrite(int pin, int value);
+int digitalRead(int pin);
+int wiringPiSPISetup(int channel, int speed);
+int wiringPiSPIDataRW(int channel, unsigned char* data, int len);
+void delay(unsigned int howLong);
+
+/* Not a board library call: the driver announces each counted pause it is about to spend,
+ * so that an emulated board can account for it on its virtual clock. A real board backend
+ * does nothing with it. */
+void board_counted_pause(uint32_t units);
+
+#ifdef __cplusplus
+}
+#endif
+
+#endif /* EPD_BOARD_BOARD_H */

@@ -1,0 +1,5 @@
+#include "demo/demo.h"
+
+int main(void) {
+  return demo_main();
+}

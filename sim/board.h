@@ -1,0 +1,96 @@
+// The emulated board: serves the board library's calls off the board, on a virtual clock.
+//
+// Every call costs virtual time: delay(ms) its milliseconds, a one-byte SPI transfer eight
+// bit times at the configured clock, a counted pause kCountedPauseUnitNs per unit, every
+// other call kCallCostNs. Nothing sleeps for real unless the speed factor is above 0.
+#pragma once
+
+#include <cstdint>
+#include <cstdio>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "sim/event.h"
+
+namespace epdsim {
+
+inline constexpr std::uint64_t kCallCostNs = 100;
+// A counted pause unit (12000 empty loop passes) as a Raspberry Pi-class core spends it.
+inline constexpr std::uint64_t kCountedPauseUnitNs = 40'000;
+inline constexpr int kPinCount = 64;
+
+struct BoardSettings {
+  std::string trace_path;      // EPD_SIM_TRACE: write every call to this file
+  double speed = 0.0;          // EPD_SIM_SPEED: real seconds slept per virtual second of delay
+  bool fail_setup = false;     // EPD_SIM_FAULT=setup: wiringPiSetup() returns -1
+  bool record_events = false;  // keep the in-process event log (tests)
+
+  // Reads the EPD_SIM_* variables; a malformed value is reported on standard error and
+  // left at its default.
+  static BoardSettings from_environment();
+};
+
+// Something wired to the board's lines: the emulated panel. The board tells it about every
+// line change and SPI byte, and asks it for the level of the lines it drives.
+class Device {
+ public:
+  virtual ~Device() = default;
+  virtual void line_written(int pin, int level, std::uint64_t now_ns) = 0;
+  virtual std::uint8_t spi_byte(std::uint8_t mosi, std::uint64_t now_ns) = 0;
+  // The level the device drives on `pin`, or -1 where it leaves the pin alone.
+  virtual int line_level(int pin, std::uint64_t now_ns) = 0;
+};
+
+class Board {
+ public:
+  explicit Board(BoardSettings settings = {});
+  ~Board();
+  Board(const Board&) = delete;
+  Board& operator=(const Board&) = delete;
+
+  // The board that the C calls of board.h drive, set up from the environment on first use.
+  static Board& instance();
+
+  // Starts over: virtual time 0, lines unset, event log empty, new settings.
+  void reset(BoardSettings settings);
+  void attach(Device* device) { device_ = device; }
+
+  // The board library's calls.
+  int setup();
+  void pin_mode(int pin, int mode);
+  void pull_up_dn(int pin, int pull);
+  int spi_setup(int channel, int speed);
+  void write(int pin, int level);
+  int read(int pin);
+  std::uint8_t spi(int channel, std::uint8_t byte);
+  void delay_ms(unsigned int ms);
+  void counted_pause(std::uint32_t units);
+
+  std::uint64_t now_ns() const { return now_ns_; }
+  // Moves the clock forward to `t` (never back); used by devices that hold the caller.
+  void advance_to(std::uint64_t t);
+  int output_level(int pin) const;  // last level written, -1 if never written
+  const std::vector<Event>& events() const { return events_; }
+  void clear_events() { events_.clear(); }
+  const BoardSettings& settings() const { return settings_; }
+
+ private:
+  void log(const Event& event);
+  void spend(std::uint64_t ns);
+
+  struct FileCloser {
+    void operator()(std::FILE* f) const { std::fclose(f); }
+  };
+
+  BoardSettings settings_;
+  std::unique_ptr<std::FILE, FileCloser> trace_;
+  std::vector<Event> events_;
+  Device* device_ = nullptr;
+  std::uint64_t now_ns_ = 0;
+  std::uint64_t spi_byte_ns_ = kCallCostNs;
+  signed char level_[kPinCount];
+  signed char pull_[kPinCount];
+};
+
+}  // namespace epdsim

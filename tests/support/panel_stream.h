@@ -1,0 +1,37 @@
+// Reading what the driver sent, from the emulated board's event log.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "sim/board.h"
+
+namespace epdtest {
+
+// The traffic as short tokens, in order:
+//   "C12"   a command byte      "D0F"  a data byte
+//   "busy"  one busy wait (reads of the busy line up to the first 0)
+//   "rst0", "rst1"  the reset line    "xms10"  a counted pause    "delay10"  a board pause
+// Line writes that only frame bytes (chip select, data/command) are left out.
+std::vector<std::string> tokens(const std::vector<epdsim::Event>& events);
+
+// Tokens from a list written the short way: "C12 busy D0F" -> {"C12", "busy", "D0F"}.
+std::vector<std::string> split(const std::string& text);
+
+// One command byte and the data bytes that followed it.
+struct Command {
+  std::uint8_t command = 0;
+  std::vector<std::uint8_t> data;
+};
+std::vector<Command> commands(const std::vector<epdsim::Event>& events);
+
+// Every byte that is not framed as the panel expects: chip select rises, falls, the
+// data/command level is set, one byte moves, chip select rises. Empty when all are.
+std::vector<std::string> framing_faults(const std::vector<epdsim::Event>& events);
+
+// A fresh emulated board that records events, with nothing sent yet.
+void reset_board();
+const std::vector<epdsim::Event>& events();
+
+}  // namespace epdtest
