@@ -18,6 +18,9 @@ enum {
   PIN_BUSY = 5 /* busy, high while the panel works */
 };
 
+/* The panel's geometry: 122 pixel columns (16 bytes a row in its memories) by 250 rows. */
+enum { EPD_WIDTH = 122, EPD_HEIGHT = 250 };
+
 /* Board link. */
 void EPD_GPIO_Init(void);
 void Epaper_Write_Command(uint8_t command);
