@@ -2,6 +2,7 @@
 
 #include <ft2build.h>
 #include FT_FREETYPE_H
+#include FT_OUTLINE_H
 
 #include <algorithm>
 #include <cmath>
@@ -110,6 +111,10 @@ Bitmap Rasterizer::render(int code, const FontSpec& spec) {
       FT_Set_Char_Size(face, std::lround(spec.x_ppem * 64), std::lround(spec.y_ppem * 64), 72, 72),
       "setting the size");
   check(FT_Load_Char(face, static_cast<FT_ULong>(code), FT_LOAD_TARGET_MONO), "loading a glyph");
+  if (spec.embolden > 0) {
+    const auto strength = static_cast<FT_Pos>(std::lround(spec.embolden * 64));
+    check(FT_Outline_EmboldenXY(&face->glyph->outline, strength, 0), "emboldening a glyph");
+  }
   check(FT_Render_Glyph(face->glyph, FT_RENDER_MODE_MONO), "rendering a glyph");
 
   const Rendered glyph{face->glyph->bitmap, face->glyph->bitmap_left, face->glyph->bitmap_top};
