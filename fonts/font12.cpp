@@ -1,7 +1,7 @@
 // Font12: 7 x 12 pixel cells for the codes 32 to 126, one row per line with its picture.
-// Rasterised from the Courier Prime face (SIL Open Font License 1.1, see
-// LICENSE-CourierPrime.txt) by tools/fontgen, with the hand touch-ups of
-// glyphs/font12.txt. Generated: change the generator or the touch-ups, not this file.
+// Rasterised by tools/fontgen from Courier Prime (SIL Open Font License 1.1, see
+// LICENSE-CourierPrime.txt), 23 of the 94 glyphs drawn by hand in glyphs/font12.txt.
+// Generated: change the generator or the touch-ups and regenerate, not this file.
 #include "fonts/fonts.h"
 
 const uint8_t Font12_Table[1140] = {
@@ -489,12 +489,12 @@ const uint8_t Font12_Table[1140] = {
     // 'E' (69)
     0x00,  // .......
     0xFC,  // ######.
-    0x44,  // .#...#.
+    0x40,  // .#.....
     0x40,  // .#.....
     0x48,  // .#..#..
     0x78,  // .####..
     0x48,  // .#..#..
-    0x44,  // .#...#.
+    0x40,  // .#.....
     0xFC,  // ######.
     0x00,  // .......
     0x00,  // .......

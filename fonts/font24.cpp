@@ -1,7 +1,7 @@
 // Font24: 17 x 24 pixel cells for the codes 32 to 126, one row per line with its picture.
-// Rasterised from the Courier Prime face (SIL Open Font License 1.1, see
-// LICENSE-CourierPrime.txt) by tools/fontgen, with the hand touch-ups of
-// glyphs/font24.txt. Generated: change the generator or the touch-ups, not this file.
+// Rasterised by tools/fontgen from Courier Prime (SIL Open Font License 1.1, see
+// LICENSE-CourierPrime.txt), no glyph touched up by hand.
+// Generated: change the generator or the touch-ups and regenerate, not this file.
 #include "fonts/fonts.h"
 
 const uint8_t Font24_Table[6840] = {

@@ -130,9 +130,11 @@ void run(const Options& options) {
       write_raster(*options.raster / (std::string(spec.file) + ".txt"), spec, glyphs);
     }
     const fs::path touch_up_path = options.glyphs / (std::string(spec.file) + ".txt");
-    apply_touch_ups(glyphs, read_glyph_file(touch_up_path, spec.width, spec.height));
+    const GlyphBlocks touch_ups = read_glyph_file(touch_up_path, spec.width, spec.height);
+    apply_touch_ups(glyphs, touch_ups);
     check_ink(spec, glyphs);
-    write_text(options.out / (std::string(spec.file) + ".cpp"), table_source(spec, glyphs));
+    write_text(options.out / (std::string(spec.file) + ".cpp"),
+               table_source(spec, glyphs, static_cast<int>(touch_ups.size())));
     fonts.push_back(glyphs);
   }
   if (options.specimen) {

@@ -25,14 +25,27 @@ std::string character_name(int code) {
   return std::string("'") + static_cast<char>(code) + "'";
 }
 
-void write_header(std::ostringstream& out, const FontSpec& spec) {
+std::string face_name(const FontSpec& spec) {
+  std::string name(spec.face);
+  return name.substr(0, name.rfind('.'));
+}
+
+std::string touch_up_note(const FontSpec& spec, int touched_up) {
+  if (touched_up == 0) {
+    return "no glyph touched up by hand";
+  }
+  return std::to_string(touched_up) + " of the 94 glyphs drawn by hand in glyphs/" +
+         std::string(spec.file) + ".txt";
+}
+
+void write_header(std::ostringstream& out, const FontSpec& spec, int touched_up) {
   const int table_size = kGlyphCount * spec.height * bytes_per_row(spec.width);
   out << "// " << spec.name << ": " << spec.width << " x " << spec.height
       << " pixel cells for the codes 32 to 126, one row per line with its picture.\n"
-      << "// Rasterised from the Courier Prime face (SIL Open Font License 1.1, see\n"
-      << "// LICENSE-CourierPrime.txt) by tools/fontgen, with the hand touch-ups of\n"
-      << "// glyphs/" << spec.file << ".txt. Generated: change the generator or the touch-ups,"
-      << " not this file.\n"
+      << "// Rasterised by tools/fontgen from " << face_name(spec)
+      << " (SIL Open Font License 1.1, see\n"
+      << "// LICENSE-CourierPrime.txt), " << touch_up_note(spec, touched_up) << ".\n"
+      << "// Generated: change the generator or the touch-ups and regenerate, not this file.\n"
       << "#include \"fonts/fonts.h\"\n\n"
       << "const uint8_t " << spec.name << "_Table[" << table_size << "] = {\n";
 }
@@ -53,9 +66,9 @@ std::vector<std::uint8_t> pack_glyph(const Bitmap& glyph) {
   return bytes;
 }
 
-std::string table_source(const FontSpec& spec, const GlyphSet& glyphs) {
+std::string table_source(const FontSpec& spec, const GlyphSet& glyphs, int touched_up) {
   std::ostringstream out;
-  write_header(out, spec);
+  write_header(out, spec, touched_up);
   const int row_bytes = bytes_per_row(spec.width);
   for (int index = 0; index < kGlyphCount; ++index) {
     const Bitmap& glyph = glyphs[static_cast<std::size_t>(index)];
