@@ -63,6 +63,18 @@ int shift_into(int low, int high, int size) {
   return 0;
 }
 
+Bitmap place(const Rendered& glyph, int origin_x, int baseline, const FontSpec& spec) {
+  Bitmap cell(spec.width, spec.height);
+  for (int row = 0; row < static_cast<int>(glyph.bitmap.rows); ++row) {
+    for (int column = 0; column < static_cast<int>(glyph.bitmap.width); ++column) {
+      if (glyph.ink(column, row)) {
+        cell.set(origin_x + glyph.left + column, baseline - glyph.top + row, true);
+      }
+    }
+  }
+  return cell;
+}
+
 // The face's underscore sits too close under the baseline for the small cells, where it
 // would merge with the descenders; only its length is taken.
 Bitmap underscore(int left, int right, const FontSpec& spec) {
@@ -133,15 +145,7 @@ Bitmap Rasterizer::render(int code, const FontSpec& spec) {
   origin_x += shift_x;
   baseline += shift_into(box.top, box.bottom, spec.height);
 
-  Bitmap cell(spec.width, spec.height);
-  for (int row = 0; row < static_cast<int>(glyph.bitmap.rows); ++row) {
-    for (int column = 0; column < static_cast<int>(glyph.bitmap.width); ++column) {
-      if (glyph.ink(column, row)) {
-        cell.set(origin_x + glyph.left + column, baseline - glyph.top + row, true);
-      }
-    }
-  }
-  return cell;
+  return place(glyph, origin_x, baseline, spec);
 }
 
 }  // namespace fontgen
