@@ -1,0 +1,164 @@
+// fontgen: cuts the five bitmap fonts from the Courier Prime face, applies the hand
+// touch-ups and writes the font sources and a specimen picture.
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iostream>
+#include <map>
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "font_specs.h"
+#include "glyph_text.h"
+#include "rasterizer.h"
+#include "specimen.h"
+#include "table_source.h"
+
+namespace fs = std::filesystem;
+using namespace fontgen;
+
+namespace {
+
+constexpr const char* kUsage =
+    "usage: fontgen --faces DIR --glyphs DIR --out DIR [--specimen FILE] [--raster DIR]\n"
+    "  --faces DIR      folder holding the Courier Prime faces (.otf)\n"
+    "  --glyphs DIR     folder of the hand touch-ups, one fontN.txt per font\n"
+    "  --out DIR        folder that receives font8.cpp ... font24.cpp\n"
+    "  --specimen FILE  also write a magnified picture of every glyph (PNG)\n"
+    "  --raster DIR     also write the glyphs as rasterised, before touch-ups, in the\n"
+    "                   touch-up text form: a starting point for new touch-ups\n";
+
+struct Options {
+  fs::path faces;
+  fs::path glyphs;
+  fs::path out;
+  std::optional<fs::path> specimen;
+  std::optional<fs::path> raster;
+};
+
+std::optional<Options> parse_options(int argc, char** argv) {
+  std::map<std::string, std::string> values;
+  for (int i = 1; i < argc; i += 2) {
+    const std::string name = argv[i];
+    if (i + 1 >= argc || name.rfind("--", 0) != 0 || values.contains(name)) {
+      return std::nullopt;
+    }
+    values[name] = argv[i + 1];
+  }
+  Options options;
+  for (const auto& [name, value] : values) {
+    if (name == "--faces") {
+      options.faces = value;
+    } else if (name == "--glyphs") {
+      options.glyphs = value;
+    } else if (name == "--out") {
+      options.out = value;
+    } else if (name == "--specimen") {
+      options.specimen = value;
+    } else if (name == "--raster") {
+      options.raster = value;
+    } else {
+      return std::nullopt;
+    }
+  }
+  if (options.faces.empty() || options.glyphs.empty() || options.out.empty()) {
+    return std::nullopt;
+  }
+  return options;
+}
+
+void write_text(const fs::path& path, const std::string& text) {
+  std::ofstream out(path, std::ios::binary);
+  out << text;
+  if (!out.flush()) {
+    throw std::runtime_error("cannot write " + path.string());
+  }
+}
+
+GlyphSet rasterise(const FontSpec& spec, const fs::path& faces) {
+  const fs::path face_path = faces / spec.face;
+  if (!fs::exists(face_path)) {
+    throw std::runtime_error("the face " + face_path.string() + " does not exist");
+  }
+  Rasterizer rasterizer(face_path);
+  GlyphSet glyphs;
+  for (int code = kFirstCode; code <= kLastCode; ++code) {
+    // The space is blank by definition, whatever the face's space glyph holds.
+    glyphs[static_cast<std::size_t>(code - kFirstCode)] =
+        code == ' ' ? Bitmap(spec.width, spec.height) : rasterizer.render(code, spec);
+  }
+  return glyphs;
+}
+
+void write_raster(const fs::path& path, const FontSpec& spec, const GlyphSet& glyphs) {
+  std::ofstream out(path);
+  out << "; " << spec.name << " as rasterised, " << spec.width << " x " << spec.height << "\n";
+  for (int code = kFirstCode; code <= kLastCode; ++code) {
+    out << '\n';
+    write_glyph_block(out, code, glyphs[static_cast<std::size_t>(code - kFirstCode)]);
+  }
+  if (!out.flush()) {
+    throw std::runtime_error("cannot write " + path.string());
+  }
+}
+
+void apply_touch_ups(GlyphSet& glyphs, const GlyphBlocks& touch_ups) {
+  for (const auto& [code, glyph] : touch_ups) {
+    glyphs[static_cast<std::size_t>(code - kFirstCode)] = glyph;
+  }
+}
+
+// A table must never hold an inked space or a blank printable character: text that
+// uses it would silently show gaps.
+void check_ink(const FontSpec& spec, const GlyphSet& glyphs) {
+  for (int code = kFirstCode; code <= kLastCode; ++code) {
+    const bool blank = glyphs[static_cast<std::size_t>(code - kFirstCode)].blank();
+    if (blank != (code == ' ')) {
+      throw std::runtime_error(std::string(spec.name) + ": the glyph of code " +
+                               std::to_string(code) + (blank ? " has no ink" : " is not blank"));
+    }
+  }
+}
+
+void run(const Options& options) {
+  std::vector<GlyphSet> fonts;
+  for (const FontSpec& spec : kFontSpecs) {
+    GlyphSet glyphs = rasterise(spec, options.faces);
+    if (options.raster) {
+      write_raster(*options.raster / (std::string(spec.file) + ".txt"), spec, glyphs);
+    }
+    const fs::path touch_up_path = options.glyphs / (std::string(spec.file) + ".txt");
+    const GlyphBlocks touch_ups = read_glyph_file(touch_up_path, spec.width, spec.height);
+    apply_touch_ups(glyphs, touch_ups);
+    check_ink(spec, glyphs);
+    write_text(options.out / (std::string(spec.file) + ".cpp"),
+               table_source(spec, glyphs, static_cast<int>(touch_ups.size())));
+    fonts.push_back(glyphs);
+  }
+  if (options.specimen) {
+    std::vector<SpecimenFont> specimen;
+    for (std::size_t i = 0; i < fonts.size(); ++i) {
+      specimen.push_back({&kFontSpecs[i], &fonts[i]});
+    }
+    write_specimen(*options.specimen, specimen);
+  }
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  const std::optional<Options> options = parse_options(argc, argv);
+  if (!options) {
+    std::cerr << kUsage;
+    return 2;
+  }
+  try {
+    run(*options);
+  } catch (const std::exception& error) {
+    std::cerr << "fontgen: " << error.what() << '\n';
+    return 1;
+  }
+  return 0;
+}
