@@ -26,6 +26,20 @@ float lab_f(float t) {
   return t / (3 * kDelta * kDelta) + 4.0f / 29.0f;
 }
 
+float lab_f_inverse(float f) {
+  constexpr float kDelta = 6.0f / 29.0f;
+  if (f > kDelta) {
+    return f * f * f;
+  }
+  return 3 * kDelta * kDelta * (f - 4.0f / 29.0f);
+}
+
+std::uint8_t linear_to_srgb(float linear) {
+  const float v =
+      linear <= 0.0031308f ? 12.92f * linear : 1.055f * std::pow(linear, 1 / 2.4f) - 0.055f;
+  return static_cast<std::uint8_t>(std::lround(std::clamp(v, 0.0f, 1.0f) * 255));
+}
+
 // D65 white point.
 Lab to_lab(const Linear& c) {
   const float x = (0.4124564f * c.r + 0.3575761f * c.g + 0.1804375f * c.b) / 0.95047f;
@@ -131,6 +145,23 @@ InkImage diffuse(const LinearImage& image, const Spread (&kernel)[N]) {
 }
 
 }  // namespace
+
+Srgb8 blend_in_lab(Srgb8 from, Srgb8 to, double t) {
+  auto lab = [](Srgb8 c) {
+    return to_lab({srgb_to_linear(c.r), srgb_to_linear(c.g), srgb_to_linear(c.b)});
+  };
+  const Lab p = lab(from);
+  const Lab q = lab(to);
+  const auto s = static_cast<float>(t);
+  const Lab m{p.l + (q.l - p.l) * s, p.a + (q.a - p.a) * s, p.b + (q.b - p.b) * s};
+  const float fy = (m.l + 16) / 116;
+  const float x = 0.95047f * lab_f_inverse(fy + m.a / 500);
+  const float y = lab_f_inverse(fy);
+  const float z = 1.08883f * lab_f_inverse(fy - m.b / 200);
+  return {linear_to_srgb(3.2404542f * x - 1.5371385f * y - 0.4985314f * z),
+          linear_to_srgb(-0.9692660f * x + 1.8760108f * y + 0.0415560f * z),
+          linear_to_srgb(0.0556434f * x - 0.2040259f * y + 1.0572252f * z)};
+}
 
 float srgb_to_linear(std::uint8_t value) {
   const float v = value / 255.0f;

@@ -55,6 +55,9 @@ struct Srgb8 {
 };
 Srgb8 ink_colour(Ink ink);
 float srgb_to_linear(std::uint8_t value);
+// The colour a fraction `t` of the way from one colour to another in CIELAB: a tone that
+// dithers into those two colours alone.
+Srgb8 blend_in_lab(Srgb8 from, Srgb8 to, double t);
 
 // ---- Reading -----------------------------------------------------------------------------
 
