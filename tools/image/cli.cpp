@@ -288,10 +288,12 @@ std::vector<std::uint8_t> glyph_output(const Options& options, const LinearImage
       break;
   }
   const std::size_t count = bytes.size() / static_cast<std::size_t>(shape.bytes());
-  const std::string comment =
-      std::to_string(count) + (count == 1 ? " glyph" : " glyphs") + " of " +
-      std::to_string(shape.rows) + " rows of " + std::to_string(shape.columns / 8) +
-      " bytes, a 0 bit is black; glyph n begins at byte n * " + std::to_string(shape.bytes()) + ".";
+  const std::string form = std::to_string(shape.rows) + " rows of " +
+                           std::to_string(shape.columns / 8) + " bytes, a 0 bit is black";
+  const std::string comment = count == 1 ? "One glyph of " + form + "."
+                                         : std::to_string(count) + " glyphs of " + form +
+                                               "; glyph n begins at byte n * " +
+                                               std::to_string(shape.bytes()) + ".";
   return as_bytes(
       c_source({{options.name_glyphs, comment, bytes}}, source_name(options), options.include));
 }
