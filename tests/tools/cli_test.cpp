@@ -1,0 +1,282 @@
+// The command line: usage, and every bad input told in one line with nothing written.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <fstream>
+
+#include <zlib.h>
+
+#include "tests/tools/png_files.h"
+#include "tests/tools/tool_run.h"
+
+namespace {
+
+using epdtest::Rgb;
+using epdtest::run_tool;
+
+std::vector<std::uint8_t> good_png_bytes(const epdtest::TempDir& dir) {
+  epdtest::write_png(dir / "good.png", epdtest::rgb_png(250, 122, [](int x, int y) {
+                       return (x + y) % 3 ? Rgb{255, 255, 255} : Rgb{0, 0, 0};
+                     }));
+  return epdtest::read_bytes(dir / "good.png");
+}
+
+// The offset of the first IDAT chunk's data.
+std::size_t idat_data(const std::vector<std::uint8_t>& png) {
+  const std::string text(png.begin(), png.end());
+  return text.find("IDAT") + 4;
+}
+
+struct BadInput {
+  const char* name;
+  // Writes the input file(s) into the folder and returns the arguments (output excluded).
+  std::vector<std::string> (*prepare)(const epdtest::TempDir& dir);
+  const char* fault;  // text the message must hold
+};
+
+// Test names carry the case; the value itself need not be printed.
+void PrintTo(const BadInput& c, std::ostream* os) {
+  *os << c.name;
+}
+
+std::vector<std::string> input(const epdtest::TempDir& dir, const std::string& name,
+                               const std::vector<std::uint8_t>& bytes) {
+  epdtest::write_bytes(dir / name, bytes);
+  return {(dir / name).string()};
+}
+
+std::vector<std::uint8_t> cut(std::vector<std::uint8_t> bytes, std::size_t size) {
+  bytes.resize(size);
+  return bytes;
+}
+
+const BadInput kBadInputs[] = {
+    {"missing_file",
+     [](const epdtest::TempDir& dir) -> std::vector<std::string> {
+       return {(dir / "photo.png").string()};
+     },
+     "photo.png: no such file"},
+    {"empty_file", [](const epdtest::TempDir& dir) { return input(dir, "photo.png", {}); },
+     "photo.png: not a PNG file"},
+    {"text_file",
+     [](const epdtest::TempDir& dir) {
+       const std::string text = "this is not a picture\n";
+       return input(dir, "photo.png", {text.begin(), text.end()});
+     },
+     "photo.png: not a PNG file"},
+    {"directory",
+     [](const epdtest::TempDir& dir) -> std::vector<std::string> {
+       std::filesystem::create_directory(dir / "photo.png");
+       return {(dir / "photo.png").string()};
+     },
+     "photo.png: is a directory"},
+    {"signature_only",
+     [](const epdtest::TempDir& dir) {
+       return input(dir, "photo.png", cut(good_png_bytes(dir), 8));
+     },
+     "photo.png: truncated PNG file"},
+    {"cut_in_header",
+     [](const epdtest::TempDir& dir) {
+       return input(dir, "photo.png", cut(good_png_bytes(dir), 20));
+     },
+     "photo.png: truncated PNG file"},
+    {"cut_in_data",
+     [](const epdtest::TempDir& dir) {
+       const auto png = good_png_bytes(dir);
+       return input(dir, "photo.png", cut(png, idat_data(png) + 20));
+     },
+     "photo.png: truncated PNG file"},
+    {"no_end_chunk",
+     [](const epdtest::TempDir& dir) {
+       const auto png = good_png_bytes(dir);
+       return input(dir, "photo.png", cut(png, png.size() - 12));
+     },
+     "photo.png: truncated PNG file"},
+    {"damaged_data",
+     [](const epdtest::TempDir& dir) {
+       auto png = good_png_bytes(dir);
+       png[idat_data(png) + 10] ^= 0x5A;
+       return input(dir, "photo.png", png);
+     },
+     "photo.png: corrupt PNG file"},
+    {"huge_claimed_size",
+     [](const epdtest::TempDir& dir) {
+       auto png = good_png_bytes(dir);
+       // IHDR width and height of 60000 x 60000, with the chunk's CRC made to match.
+       for (std::size_t i : {16, 20}) {
+         png[i] = 0x00, png[i + 1] = 0x00, png[i + 2] = 0xEA, png[i + 3] = 0x60;
+       }
+       const unsigned crc = static_cast<unsigned>(crc32(0, png.data() + 12, 17));
+       for (int k = 0; k < 4; ++k) {
+         png[29 + k] = static_cast<std::uint8_t>(crc >> (24 - 8 * k));
+       }
+       return input(dir, "photo.png", png);
+     },
+     "photo.png: picture too large"},
+    {"wrong_size",
+     [](const epdtest::TempDir& dir) -> std::vector<std::string> {
+       epdtest::write_png(dir / "photo.png", epdtest::rgb_png(100, 80, [](int, int) {
+                            return Rgb{0, 0, 0};
+                          }));
+       return {(dir / "photo.png").string()};
+     },
+     "photo.png: picture is 100 x 80"},
+    {"unknown_option",
+     [](const epdtest::TempDir& dir) {
+       auto args = input(dir, "good.png", good_png_bytes(dir));
+       args.push_back("--colour");
+       return args;
+     },
+     "unknown option '--colour'"},
+    {"bad_dither",
+     [](const epdtest::TempDir& dir) {
+       auto args = input(dir, "good.png", good_png_bytes(dir));
+       args.insert(args.end(), {"--dither", "ordered"});
+       return args;
+     },
+     "--dither takes none, floyd or atkinson, not 'ordered'"},
+    {"bad_name",
+     [](const epdtest::TempDir& dir) {
+       auto args = input(dir, "good.png", good_png_bytes(dir));
+       args.insert(args.end(), {"--name-black", "x[1]; int y"});
+       return args;
+     },
+     "--name-black takes a C identifier"},
+    {"value_missing",
+     [](const epdtest::TempDir& dir) {
+       auto args = input(dir, "good.png", good_png_bytes(dir));
+       args.push_back("--glyph");
+       return args;
+     },
+     "--glyph needs a value"},
+    {"two_inputs",
+     [](const epdtest::TempDir& dir) {
+       auto args = input(dir, "good.png", good_png_bytes(dir));
+       args.push_back(args.front());
+       return args;
+     },
+     "more than one input file"},
+    {"fit_with_glyphs",
+     [](const epdtest::TempDir& dir) {
+       auto args = input(dir, "good.png", good_png_bytes(dir));
+       args.insert(args.end(), {"--glyph", "32x64", "--fit"});
+       return args;
+     },
+     "--fit does not apply to --glyph"},
+};
+
+class BadInputTest : public testing::TestWithParam<BadInput> {};
+
+TEST_P(BadInputTest, OneLineStatusOneAndNothingWritten) {
+  const BadInput& bad = GetParam();
+  epdtest::TempDir dir;
+  std::vector<std::string> args = bad.prepare(dir);
+  // An earlier output stays as it was.
+  const std::vector<std::uint8_t> earlier = {'o', 'l', 'd'};
+  epdtest::write_bytes(dir / "out.cpp", earlier);
+  const std::vector<std::string> before = dir.files();
+  args.insert(args.begin(), {"-o", (dir / "out.cpp").string()});
+
+  const epdtest::ToolRun r = run_tool(args);
+
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.out, "");
+  EXPECT_TRUE(r.err.starts_with("epd-image: ")) << r.err;
+  EXPECT_NE(r.err.find(bad.fault), std::string::npos) << r.err;
+  EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << r.err;
+  EXPECT_TRUE(r.err.ends_with("\n"));
+  EXPECT_EQ(dir.files(), before);
+  EXPECT_EQ(epdtest::read_bytes(dir / "out.cpp"), earlier);
+}
+
+INSTANTIATE_TEST_SUITE_P(EveryFault, BadInputTest, testing::ValuesIn(kBadInputs),
+                         [](const testing::TestParamInfo<BadInput>& info) {
+                           return info.param.name;
+                         });
+
+TEST(Cli, UnwritableOutputIsToldWithItsNameAndLeavesNothing) {
+  epdtest::TempDir dir;
+  const std::string in = input(dir, "good.png", good_png_bytes(dir)).front();
+  std::filesystem::create_directory(dir / "taken");
+  struct Case {
+    std::filesystem::path out;
+    const char* fault;
+  };
+  for (const Case& c : {Case{dir / "no-such-dir" / "out.cpp", "out.cpp: cannot create"},
+                        Case{dir / "taken", "taken: cannot write"}}) {
+    const epdtest::ToolRun r = run_tool({in, "-o", c.out.string()});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_NE(r.err.find(c.fault), std::string::npos) << r.err;
+    EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << r.err;
+    EXPECT_EQ(dir.files(), (std::vector<std::string>{"good.png", "taken"}));
+    EXPECT_TRUE(std::filesystem::is_empty(dir / "taken"));
+  }
+}
+
+TEST(Cli, NoInputOrNoOutputIsAUsageFault) {
+  epdtest::TempDir dir;
+  const std::string in = input(dir, "good.png", good_png_bytes(dir)).front();
+  for (const auto& args : {std::vector<std::string>{}, std::vector<std::string>{in},
+                           std::vector<std::string>{"-o", (dir / "out.cpp").string()}}) {
+    const epdtest::ToolRun r = run_tool(args);
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << r.err;
+  }
+  EXPECT_EQ(dir.files(), std::vector<std::string>{"good.png"});
+}
+
+TEST(Cli, HelpGoesToStandardOutput) {
+  const epdtest::ToolRun r = run_tool({"--help"});
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(r.err, "");
+  EXPECT_TRUE(r.out.starts_with("Usage: epd-image")) << r.out;
+  // The orientation is documented where users look.
+  EXPECT_NE(r.out.find("landscape pixel (x, y) is picture row x"), std::string::npos);
+  EXPECT_NE(r.out.find("picture column 121 - px"), std::string::npos);
+}
+
+TEST(Cli, OutputFormatFollowsTheFileNameUnlessGiven) {
+  epdtest::TempDir dir;
+  const std::string in = input(dir, "good.png", good_png_bytes(dir)).front();
+  ASSERT_EQ(run_tool({in, "-o", (dir / "a.bin").string()}).status, 0);
+  ASSERT_EQ(run_tool({in, "-o", (dir / "a.png").string()}).status, 0);
+  ASSERT_EQ(run_tool({in, "-o", (dir / "a.png.cpp").string()}).status, 0);
+  ASSERT_EQ(run_tool({in, "--format", "raw", "-o", (dir / "b.png").string()}).status, 0);
+  EXPECT_EQ(epdtest::read_bytes(dir / "a.bin").size(), 8000u);
+  EXPECT_EQ(epdtest::read_rgb(dir / "a.png").width, 250);
+  EXPECT_EQ(epdtest::read_bytes(dir / "a.png.cpp").front(), '/');
+  EXPECT_EQ(epdtest::read_bytes(dir / "b.png"), epdtest::read_bytes(dir / "a.bin"));
+  // Only the outputs asked for: no temporary files left beside them.
+  EXPECT_EQ(dir.files(),
+            (std::vector<std::string>{"a.bin", "a.png", "a.png.cpp", "b.png", "good.png"}));
+}
+
+// The built program itself: exit status and streams as a shell sees them.
+TEST(Program, ExitStatusAndStreams) {
+  epdtest::TempDir dir;
+  const std::string tool = EPD_IMAGE_TOOL;
+  const auto out = dir / "stdout.txt";
+  const auto err = dir / "stderr.txt";
+  auto shell = [&](const std::string& args) {
+    const std::string command =
+        "'" + tool + "' " + args + " >'" + out.string() + "' 2>'" + err.string() + "'";
+    const int status = std::system(command.c_str());
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  };
+  auto text = [](const std::filesystem::path& path) {
+    const auto bytes = epdtest::read_bytes(path);
+    return std::string(bytes.begin(), bytes.end());
+  };
+
+  EXPECT_EQ(shell("--help"), 0);
+  EXPECT_TRUE(text(out).starts_with("Usage: epd-image"));
+  EXPECT_EQ(text(err), "");
+
+  epdtest::write_bytes(dir / "photo.png", {'G', 'I', 'F', '8'});
+  EXPECT_EQ(shell("'" + (dir / "photo.png").string() + "' -o '" + (dir / "x.cpp").string() + "'"),
+            1);
+  EXPECT_EQ(text(err), "epd-image: " + (dir / "photo.png").string() + ": not a PNG file\n");
+  EXPECT_FALSE(std::filesystem::exists(dir / "x.cpp"));
+}
+
+}  // namespace

@@ -1,0 +1,68 @@
+// Small PNG files for the tests, made with libpng in a folder of their own.
+#pragma once
+
+#include <png.h>
+
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace epdtest {
+
+// A folder under the system's temporary folder, removed with everything in it.
+class TempDir {
+ public:
+  TempDir();
+  ~TempDir();
+  TempDir(const TempDir&) = delete;
+  TempDir& operator=(const TempDir&) = delete;
+
+  const std::filesystem::path& path() const { return path_; }
+  std::filesystem::path operator/(const std::string& name) const { return path_ / name; }
+  // The names of the files in the folder, sorted.
+  std::vector<std::string> files() const;
+
+ private:
+  std::filesystem::path path_;
+};
+
+// A PNG as it is stored: `samples` holds channels(color_type) values per pixel, row after
+// row, each within the bit depth; palette pictures hold indices.
+struct PngSpec {
+  int width = 0;
+  int height = 0;
+  int color_type = PNG_COLOR_TYPE_RGB;
+  int bit_depth = 8;
+  std::vector<png_color> palette;
+  std::vector<png_byte> palette_alpha;  // tRNS for palette pictures
+  std::vector<std::uint16_t> samples;
+};
+
+int channels(int color_type);
+void write_png(const std::filesystem::path& path, const PngSpec& spec);
+
+struct Rgb {
+  std::uint8_t r, g, b;
+  bool operator==(const Rgb&) const = default;
+};
+
+// An 8-bit RGB picture whose pixels `colour` gives.
+PngSpec rgb_png(int width, int height, const std::function<Rgb(int x, int y)>& colour);
+// A picture of one colour with one pixel of another.
+PngSpec marked_png(int width, int height, Rgb background, int x, int y, Rgb mark);
+
+// An 8-bit sRGB reading of any PNG (transparency composited on white); empty on failure.
+struct RgbPicture {
+  int width = 0;
+  int height = 0;
+  std::vector<Rgb> pixels;
+  Rgb at(int x, int y) const { return pixels[static_cast<std::size_t>(y) * width + x]; }
+};
+RgbPicture read_rgb(const std::filesystem::path& path);
+
+std::vector<std::uint8_t> read_bytes(const std::filesystem::path& path);
+void write_bytes(const std::filesystem::path& path, const std::vector<std::uint8_t>& bytes);
+
+}  // namespace epdtest

@@ -1,0 +1,336 @@
+#include "tools/image/cli.h"
+
+#include <optional>
+#include <ostream>
+
+#include "tools/image/image.h"
+
+namespace epdimg {
+namespace {
+
+constexpr const char* kUsage = R"(Usage: epd-image [options] [--] INPUT.png -o OUTPUT
+
+Converts a PNG into a picture for the 122 x 250 white/black/red panel: two plane bitmaps
+(black and red) of 250 rows of 16 bytes, or, with --glyph, window pictures for the clock.
+
+Options:
+  -o, --output FILE     where to write (required); written whole or not at all
+  --format c|raw|png    c: C++ source with the tables (default, unless FILE ends in
+                        .png or .bin/.raw); raw: the black plane then the red plane,
+                        8000 bytes; png: a preview of what the panel shows
+  --dither none|floyd|atkinson
+                        none: every pixel takes the nearest panel colour (default);
+                        floyd: Floyd-Steinberg error diffusion; atkinson: Atkinson's
+  --fit                 scale a picture of any other size into 250 x 122 (wide
+                        pictures) or 122 x 250 (tall ones), keeping its shape, on white
+  --name-black NAME     name of the black table in C++ output (default image_black)
+  --name-red NAME       name of the red table in C++ output (default image_red)
+  --glyph ROWSxCOLUMNS  write window pictures (such as 32x64) instead of planes
+  --name NAME           name of the glyph table in C++ output (default glyphs)
+  --include HEADER      put #include "HEADER" at the top of C++ output
+  -h, --help            show this text
+
+Pictures. INPUT is 250 x 122 (landscape) or 122 x 250 (portrait); any PNG colour type and
+bit depth, transparency laid on white. The panel is seen in landscape, its picture row 0
+at the left edge and picture column 0 at the top: landscape pixel (x, y) is picture row x,
+picture column y. A portrait picture is that view turned a quarter clockwise: portrait
+pixel (px, py) is picture row py, picture column 121 - px. In the planes, byte 0 of a row
+holds columns 0-7 with the most significant bit the lowest column; a 0 bit is black in
+the black plane and red in the red plane; the six bits after column 121 are 1. No pixel
+is ever both black and red. The preview is 250 x 122, in the panel's colours (white
+FFFFFF, black 000000, red C8102E).
+
+Colours. They are compared in CIELAB, so greys become black or white, never red, and a
+50% grey dithers to about half black.
+
+Glyphs. --glyph ROWSxCOLUMNS reads a strip of glyphs side by side in the landscape view,
+each ROWS wide and COLUMNS tall (for 32x64 a picture 64 high and 32, 64, ... wide, such as
+320 x 64 for ten digits). Glyph row i is x offset i, glyph column p is y offset p; each
+glyph is ROWS rows of COLUMNS/8 bytes, glyph after glyph, byte 0 of a row holding columns
+0-7, most significant bit first, 1 white, 0 black. The windows show black and white
+only: pixels that come out red print black. raw writes the bytes; png a black and white
+preview of the strip.
+
+Exit status: 0 when the output is written, 1 on any fault (told in one line on stderr).
+)";
+
+enum class Format { kSource, kRaw, kPng };
+
+struct Options {
+  bool help = false;
+  std::string input;
+  std::string output;
+  std::optional<Format> format;
+  Dither dither = Dither::kNone;
+  bool fit = false;
+  std::optional<GlyphShape> glyph;
+  std::string name_black = "image_black";
+  std::string name_red = "image_red";
+  std::string name_glyphs = "glyphs";
+  std::string include;
+};
+
+Format parse_format(const std::string& value) {
+  if (value == "c") {
+    return Format::kSource;
+  }
+  if (value == "raw") {
+    return Format::kRaw;
+  }
+  if (value == "png") {
+    return Format::kPng;
+  }
+  throw ImageError("--format takes c, raw or png, not '" + value + "'");
+}
+
+Dither parse_dither(const std::string& value) {
+  if (value == "none") {
+    return Dither::kNone;
+  }
+  if (value == "floyd") {
+    return Dither::kFloydSteinberg;
+  }
+  if (value == "atkinson") {
+    return Dither::kAtkinson;
+  }
+  throw ImageError("--dither takes none, floyd or atkinson, not '" + value + "'");
+}
+
+std::string identifier(const std::string& option, const std::string& value) {
+  if (!is_identifier(value)) {
+    throw ImageError(option + " takes a C identifier, not '" + value + "'");
+  }
+  return value;
+}
+
+std::string header_name(const std::string& value) {
+  for (char c : value) {
+    if (c == '"' || c == '\\' || static_cast<unsigned char>(c) < 0x20) {
+      throw ImageError("--include takes a plain header path, not '" + value + "'");
+    }
+  }
+  return value;
+}
+
+Format format_for(const Options& options) {
+  if (options.format) {
+    return *options.format;
+  }
+  const std::string ext = std::filesystem::path(options.output).extension().string();
+  if (ext == ".png") {
+    return Format::kPng;
+  }
+  if (ext == ".bin" || ext == ".raw") {
+    return Format::kRaw;
+  }
+  return Format::kSource;
+}
+
+// Walks the arguments, taking values both as "--opt VALUE" and as "--opt=VALUE".
+class ArgReader {
+ public:
+  explicit ArgReader(const std::vector<std::string>& args) : args_(args) {}
+
+  bool next() {
+    if (index_ >= args_.size()) {
+      return false;
+    }
+    raw_ = args_[index_++];
+    current_ = raw_;
+    inline_value_.reset();
+    const auto eq = current_.find('=');
+    if (current_.rfind("--", 0) == 0 && eq != std::string::npos) {
+      inline_value_ = current_.substr(eq + 1);
+      current_.resize(eq);
+    }
+    return true;
+  }
+  const std::string& name() const { return current_; }
+  const std::string& raw() const { return raw_; }
+  std::string value() {
+    if (inline_value_) {
+      return *inline_value_;
+    }
+    if (index_ >= args_.size()) {
+      throw ImageError(current_ + " needs a value (see --help)");
+    }
+    return args_[index_++];
+  }
+  void no_value() const {
+    if (inline_value_) {
+      throw ImageError(current_ + " takes no value (see --help)");
+    }
+  }
+
+ private:
+  const std::vector<std::string>& args_;
+  std::size_t index_ = 0;
+  std::string raw_;
+  std::string current_;
+  std::optional<std::string> inline_value_;
+};
+
+void take_input(Options& options, const std::string& arg) {
+  if (!options.input.empty()) {
+    throw ImageError("more than one input file: " + options.input + ", " + arg);
+  }
+  options.input = arg;
+}
+
+// Returns false for an argument that is not an option.
+bool take_option(Options& options, ArgReader& reader) {
+  const std::string& name = reader.name();
+  if (name == "-h" || name == "--help") {
+    reader.no_value();
+    options.help = true;
+  } else if (name == "-o" || name == "--output") {
+    options.output = reader.value();
+  } else if (name == "--format") {
+    options.format = parse_format(reader.value());
+  } else if (name == "--dither") {
+    options.dither = parse_dither(reader.value());
+  } else if (name == "--fit") {
+    reader.no_value();
+    options.fit = true;
+  } else if (name == "--glyph") {
+    options.glyph = parse_glyph_shape(reader.value());
+  } else if (name == "--name-black") {
+    options.name_black = identifier(name, reader.value());
+  } else if (name == "--name-red") {
+    options.name_red = identifier(name, reader.value());
+  } else if (name == "--name") {
+    options.name_glyphs = identifier(name, reader.value());
+  } else if (name == "--include") {
+    options.include = header_name(reader.value());
+  } else if (name.size() > 1 && name[0] == '-') {
+    throw ImageError("unknown option '" + name + "' (see --help)");
+  } else {
+    return false;
+  }
+  return true;
+}
+
+Options parse(const std::vector<std::string>& args) {
+  Options options;
+  ArgReader reader(args);
+  bool options_ended = false;
+  while (reader.next()) {
+    if (!options_ended && reader.raw() == "--") {
+      options_ended = true;
+    } else if (options_ended || !take_option(options, reader)) {
+      take_input(options, reader.raw());
+    }
+  }
+  if (options.help) {
+    return options;
+  }
+  if (options.input.empty()) {
+    throw ImageError("no input file (see --help)");
+  }
+  if (options.output.empty()) {
+    throw ImageError("no output file: give -o FILE");
+  }
+  if (options.glyph && options.fit) {
+    throw ImageError("--fit does not apply to --glyph: glyph strips are taken at their size");
+  }
+  if (options.name_black == options.name_red) {
+    throw ImageError("--name-black and --name-red must differ");
+  }
+  return options;
+}
+
+std::vector<std::uint8_t> as_bytes(const std::string& text) {
+  return {text.begin(), text.end()};
+}
+
+std::string source_name(const Options& options) {
+  return std::filesystem::path(options.input).filename().string();
+}
+
+std::vector<std::uint8_t> picture_output(const Options& options, const LinearImage& image) {
+  LinearImage sized = image;
+  const bool panel_size = (image.width == kLandscapeWidth && image.height == kLandscapeHeight) ||
+                          (image.width == kLandscapeHeight && image.height == kLandscapeWidth);
+  if (options.fit && !panel_size) {
+    const Size target = fit_target(image);
+    sized = fit(image, target.width, target.height);
+  }
+  const Planes planes = to_planes(map_inks(to_landscape(sized), options.dither));
+  switch (format_for(options)) {
+    case Format::kRaw: {
+      std::vector<std::uint8_t> bytes(planes.black.begin(), planes.black.end());
+      bytes.insert(bytes.end(), planes.red.begin(), planes.red.end());
+      return bytes;
+    }
+    case Format::kPng:
+      return encode_png(from_planes(planes));
+    case Format::kSource:
+      break;
+  }
+  const std::vector<Table> tables = {{options.name_black,
+                                      "Black plane: 250 rows of 16 bytes, a 0 bit is black.",
+                                      {planes.black.begin(), planes.black.end()}},
+                                     {options.name_red,
+                                      "Red plane: 250 rows of 16 bytes, a 0 bit is red.",
+                                      {planes.red.begin(), planes.red.end()}}};
+  return as_bytes(c_source(tables, source_name(options), options.include));
+}
+
+std::vector<std::uint8_t> glyph_output(const Options& options, const LinearImage& image) {
+  const GlyphShape shape = *options.glyph;
+  const std::vector<std::uint8_t> bytes = to_glyphs(map_inks(image, options.dither), shape);
+  switch (format_for(options)) {
+    case Format::kRaw:
+      return bytes;
+    case Format::kPng:
+      return encode_png(from_glyphs(bytes, shape));
+    case Format::kSource:
+      break;
+  }
+  const std::size_t count = bytes.size() / static_cast<std::size_t>(shape.bytes());
+  const std::string form = std::to_string(shape.rows) + " rows of " +
+                           std::to_string(shape.columns / 8) + " bytes, a 0 bit is black";
+  const std::string comment = count == 1 ? "One glyph of " + form + "."
+                                         : std::to_string(count) + " glyphs of " + form +
+                                               "; glyph n begins at byte n * " +
+                                               std::to_string(shape.bytes()) + ".";
+  return as_bytes(
+      c_source({{options.name_glyphs, comment, bytes}}, source_name(options), options.include));
+}
+
+// Faults in a file are told with its name in front.
+std::vector<std::uint8_t> convert(const Options& options) {
+  try {
+    const LinearImage image = read_png(options.input);
+    return options.glyph ? glyph_output(options, image) : picture_output(options, image);
+  } catch (const ImageError& e) {
+    throw ImageError(options.input + ": " + e.what());
+  }
+}
+
+void write_output(const Options& options, const std::vector<std::uint8_t>& bytes) {
+  try {
+    write_file_atomically(options.output, bytes);
+  } catch (const ImageError& e) {
+    throw ImageError(options.output + ": " + e.what());
+  }
+}
+
+}  // namespace
+
+int run(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
+  try {
+    const Options options = parse(args);
+    if (options.help) {
+      out << kUsage;
+      return 0;
+    }
+    write_output(options, convert(options));
+    return 0;
+  } catch (const std::exception& e) {
+    err << "epd-image: " << e.what() << "\n";
+  }
+  return 1;
+}
+
+}  // namespace epdimg

@@ -1,0 +1,150 @@
+// Picture conversion for the panel: PNG in, the panel's three inks out, laid out as the
+// two plane bitmaps of a full picture or as the window pictures of the clock glyphs.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <filesystem>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+namespace epdimg {
+
+// A fault in a file or an argument, told to the user as one line.
+class ImageError : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+};
+
+// The landscape view of the panel: 250 pixels wide (picture rows), 122 high (picture columns).
+inline constexpr int kLandscapeWidth = 250;
+inline constexpr int kLandscapeHeight = 122;
+
+// Light intensities from 0 to 1, sRGB primaries, no gamma.
+struct Linear {
+  float r = 1;
+  float g = 1;
+  float b = 1;
+};
+
+struct LinearImage {
+  int width = 0;
+  int height = 0;
+  std::vector<Linear> pixels;  // row after row, top row first
+
+  const Linear& at(int x, int y) const { return pixels[static_cast<std::size_t>(y) * width + x]; }
+};
+
+enum class Ink : std::uint8_t { kWhite, kBlack, kRed };
+
+struct InkImage {
+  int width = 0;
+  int height = 0;
+  std::vector<Ink> pixels;
+
+  InkImage() = default;
+  InkImage(int w, int h) : width(w), height(h), pixels(static_cast<std::size_t>(w) * h) {}
+  Ink& at(int x, int y) { return pixels[static_cast<std::size_t>(y) * width + x]; }
+  Ink at(int x, int y) const { return pixels[static_cast<std::size_t>(y) * width + x]; }
+};
+
+// The colours the panel shows, as 8-bit sRGB, for previews and for colour matching.
+struct Srgb8 {
+  std::uint8_t r, g, b;
+};
+Srgb8 ink_colour(Ink ink);
+float srgb_to_linear(std::uint8_t value);
+// The colour a fraction `t` of the way from one colour to another in CIELAB: a tone that
+// dithers into those two colours alone.
+Srgb8 blend_in_lab(Srgb8 from, Srgb8 to, double t);
+
+// ---- Reading -----------------------------------------------------------------------------
+
+// Any PNG that libpng reads (palette, grey, grey+alpha, RGB, RGBA, 1 to 16 bits), composited
+// on white. Throws ImageError for a missing, non-PNG, truncated, corrupt or oversized file.
+LinearImage read_png(const std::filesystem::path& path);
+
+// ---- Geometry ----------------------------------------------------------------------------
+
+// Scales into width x height keeping the aspect, centred on white (area average).
+LinearImage fit(const LinearImage& image, int width, int height);
+
+// A 250 x 122 landscape picture as it is, or a 122 x 250 portrait one turned to landscape:
+// portrait pixel (px, py) is landscape pixel (py, 121 - px). Other sizes throw ImageError.
+LinearImage to_landscape(const LinearImage& image);
+
+// The shape --fit scales into: landscape for wide pictures, portrait for tall ones.
+struct Size {
+  int width;
+  int height;
+};
+Size fit_target(const LinearImage& image);
+
+// ---- Colour ------------------------------------------------------------------------------
+
+enum class Dither { kNone, kFloydSteinberg, kAtkinson };
+
+// Every pixel becomes one ink: the nearest in CIELAB, or with the error spread to the
+// neighbours. Greys never become red.
+InkImage map_inks(const LinearImage& image, Dither dither);
+
+// ---- Panel forms -------------------------------------------------------------------------
+
+inline constexpr int kRowBytes = 16;
+inline constexpr int kPlaneBytes = kRowBytes * kLandscapeWidth;  // 4000
+
+using Plane = std::array<std::uint8_t, kPlaneBytes>;
+struct Planes {
+  Plane black;  // 0 bit: black
+  Plane red;    // 0 bit: red
+};
+
+// Landscape pixel (x, y) is picture row x, picture column y; the six padding bits of each
+// row are 1 in both planes.
+Planes to_planes(const InkImage& landscape);
+// What the panel shows for two planes, as a landscape picture. A pixel marked in both
+// planes shows red.
+InkImage from_planes(const Planes& planes);
+
+// A glyph of `rows` x `columns`: in the landscape view `rows` wide and `columns` tall.
+struct GlyphShape {
+  int rows;
+  int columns;  // a multiple of 8
+  int bytes() const { return rows * columns / 8; }
+};
+// Parses "32x64"; throws ImageError.
+GlyphShape parse_glyph_shape(const std::string& text);
+
+// A landscape strip of glyphs side by side, `shape.rows` wide each, `shape.columns` tall.
+// Glyph row i is x offset i, glyph column p is y offset p; 1 is white, 0 black, and red
+// prints black (the windows reach the black memory only). Throws ImageError for a strip
+// of the wrong size.
+std::vector<std::uint8_t> to_glyphs(const InkImage& strip, GlyphShape shape);
+InkImage from_glyphs(const std::vector<std::uint8_t>& bytes, GlyphShape shape);
+
+// ---- Writing -----------------------------------------------------------------------------
+
+struct Table {
+  std::string name;
+  std::string comment;  // one line saying what the table holds
+  std::vector<std::uint8_t> bytes;
+};
+
+// C++ source defining the tables with C linkage, 16 bytes a line. `source_name` goes in
+// the heading comment; `include` (may be empty) is included first so that a header's
+// declarations are checked against the definitions.
+std::string c_source(const std::vector<Table>& tables, const std::string& source_name,
+                     const std::string& include);
+
+// An 8-bit RGB PNG of the inks in the panel's colours.
+std::vector<std::uint8_t> encode_png(const InkImage& image);
+
+// Writes a temporary file beside `path` and renames it into place; on any failure nothing
+// is left behind and ImageError is thrown.
+void write_file_atomically(const std::filesystem::path& path,
+                           const std::vector<std::uint8_t>& bytes);
+
+bool is_identifier(const std::string& name);
+
+}  // namespace epdimg

@@ -1,0 +1,138 @@
+// Writing tables as C++ source, and writing files so that a failure leaves nothing behind.
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cctype>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+
+#include "tools/image/image.h"
+
+namespace epdimg {
+namespace {
+
+constexpr int kBytesPerLine = 16;
+
+std::string hex_byte(std::uint8_t value) {
+  char text[5];
+  std::snprintf(text, sizeof text, "0x%02X", value);
+  return text;
+}
+
+void append_table(std::string& out, const Table& table) {
+  out += "\n// " + table.comment + "\n";
+  out += "extern \"C\" const unsigned char " + table.name + "[" +
+         std::to_string(table.bytes.size()) + "] = {\n";
+  for (std::size_t i = 0; i < table.bytes.size(); ++i) {
+    out += i % kBytesPerLine == 0 ? "    " : " ";
+    out += hex_byte(table.bytes[i]) + ",";
+    if (i % kBytesPerLine == kBytesPerLine - 1 || i + 1 == table.bytes.size()) {
+      out += "\n";
+    }
+  }
+  out += "};\n";
+}
+
+std::string system_error(const char* what) {
+  return std::string(what) + ": " + std::strerror(errno);
+}
+
+// Closes and, unless released, removes the temporary file.
+class TemporaryFile {
+ public:
+  explicit TemporaryFile(const std::filesystem::path& target) {
+    const std::filesystem::path dir = target.has_parent_path() ? target.parent_path() : ".";
+    name_ = (dir / ("." + target.filename().string() + ".XXXXXX")).string();
+    fd_ = mkstemp(name_.data());
+    if (fd_ < 0) {
+      throw ImageError(system_error("cannot create a file there"));
+    }
+  }
+  ~TemporaryFile() {
+    if (fd_ >= 0) {
+      ::close(fd_);
+    }
+    if (!kept_) {
+      ::unlink(name_.c_str());
+    }
+  }
+  TemporaryFile(const TemporaryFile&) = delete;
+  TemporaryFile& operator=(const TemporaryFile&) = delete;
+
+  void write_all(const std::vector<std::uint8_t>& bytes) {
+    std::size_t done = 0;
+    while (done < bytes.size()) {
+      const ssize_t n = ::write(fd_, bytes.data() + done, bytes.size() - done);
+      if (n < 0 && errno == EINTR) {
+        continue;
+      }
+      if (n <= 0) {
+        throw ImageError(system_error("cannot write"));
+      }
+      done += static_cast<std::size_t>(n);
+    }
+  }
+
+  // mkstemp makes the file private; give it the permissions of any new file.
+  void make_ordinary() {
+    const mode_t mask = ::umask(0);
+    ::umask(mask);
+    ::fchmod(fd_, 0666 & ~mask);
+  }
+
+  void rename_to(const std::filesystem::path& target) {
+    const int fd = fd_;
+    fd_ = -1;
+    if (::close(fd) != 0) {
+      throw ImageError(system_error("cannot write"));
+    }
+    if (::rename(name_.c_str(), target.c_str()) != 0) {
+      throw ImageError(system_error("cannot write"));
+    }
+    kept_ = true;
+  }
+
+ private:
+  std::string name_;
+  int fd_ = -1;
+  bool kept_ = false;
+};
+
+}  // namespace
+
+bool is_identifier(const std::string& name) {
+  if (name.empty() || std::isdigit(static_cast<unsigned char>(name[0]))) {
+    return false;
+  }
+  for (char c : name) {
+    if (!std::isalnum(static_cast<unsigned char>(c)) && c != '_') {
+      return false;
+    }
+  }
+  return true;
+}
+
+std::string c_source(const std::vector<Table>& tables, const std::string& source_name,
+                     const std::string& include) {
+  std::string out = "// Made by epd-image from " + source_name +
+                    "; remake it with the tool rather than editing it.\n";
+  if (!include.empty()) {
+    out += "#include \"" + include + "\"\n";
+  }
+  for (const Table& table : tables) {
+    append_table(out, table);
+  }
+  return out;
+}
+
+void write_file_atomically(const std::filesystem::path& path,
+                           const std::vector<std::uint8_t>& bytes) {
+  TemporaryFile file(path);
+  file.write_all(bytes);
+  file.make_ordinary();
+  file.rename_to(path);
+}
+
+}  // namespace epdimg
