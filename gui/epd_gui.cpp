@@ -3,6 +3,8 @@
 #include <stdio.h>
 #include <string.h>
 
+#include <bit>
+
 GuiImage Image;
 uint8_t BWimage[GUI_PLANE_BYTES];
 uint8_t RWimage[GUI_PLANE_BYTES];
@@ -32,6 +34,26 @@ bool valid_rotate(uint16_t rotate) {
 uint16_t row_bytes_for(uint16_t width) {
   return width / 8 + (width % 8 != 0 ? 1 : 0);
 }
+
+// Where a logical pixel lands on the plane: x and y trade places, and the plane columns or
+// rows run backwards.
+constexpr int kSwapAxes = 1;
+constexpr int kReverseColumns = 2;
+constexpr int kReverseRows = 4;
+
+// The placement for each quarter turn, indexed by rotate / 64, which tells 0, 90, 180 and
+// 270 apart: (x, y), (plane_width - 1 - y, x), (plane_width - 1 - x, plane_height - 1 - y)
+// and (y, plane_height - 1 - x).
+constexpr int kRotationFlags[8] = {0,
+                                   kSwapAxes | kReverseColumns,
+                                   kReverseColumns | kReverseRows,
+                                   0,
+                                   kSwapAxes | kReverseRows,
+                                   0,
+                                   0,
+                                   0};
+// Mirror 1 reverses the columns, 2 the rows, 3 both.
+constexpr int kMirrorFlags[4] = {0, kReverseColumns, kReverseRows, kReverseColumns | kReverseRows};
 
 }  // namespace
 
@@ -77,50 +99,27 @@ void Gui_SetMirror(uint8_t mirror) {
 }
 
 void Gui_SetPixel(uint16_t x, uint16_t y, uint16_t colour) {
-  if (x >= Image.width || y >= Image.height) {
+  // The placement is worked out before any test and without branches, so that a loop of
+  // pixel writes works it out once, outside the loop.
+  const uint16_t rotate = Image.rotate;
+  const uint16_t mirror = Image.mirror;
+  const bool valid =
+      ((rotate == 0) | (rotate == 90) | (rotate == 180) | (rotate == 270)) & (mirror < 4);
+  // Mirroring reverses the plane axes after the rotation; reversing an axis twice restores
+  // it, so the two combine by exclusive or.
+  const int flags = kRotationFlags[(rotate >> 6) & 7] ^ kMirrorFlags[mirror & 3];
+  const bool swap = (flags & kSwapAxes) != 0;
+  const uint16_t column_flip = (flags & kReverseColumns) != 0 ? 0xFFFF : 0;
+  const uint16_t row_flip = (flags & kReverseRows) != 0 ? 0xFFFF : 0;
+  if (!valid || x >= Image.width || y >= Image.height) {
     return;
   }
-  const uint16_t last_column = Image.plane_width - 1;
-  const uint16_t last_row = Image.plane_height - 1;
-  uint16_t column;
-  uint16_t row;
-  switch (Image.rotate) {
-    case 0:
-      column = x;
-      row = y;
-      break;
-    case 90:
-      column = last_column - y;
-      row = x;
-      break;
-    case 180:
-      column = last_column - x;
-      row = last_row - y;
-      break;
-    case 270:
-      column = y;
-      row = last_row - x;
-      break;
-    default:
-      return;
-  }
-  switch (Image.mirror) {
-    case 0:
-      break;
-    case 1:
-      column = last_column - column;
-      break;
-    case 2:
-      row = last_row - row;
-      break;
-    case 3:
-      column = last_column - column;
-      row = last_row - row;
-      break;
-    default:
-      return;
-  }
-  // A position that went below 0 has wrapped to a large value and fails here.
+  // Reversed, a position p on an axis of n pixels becomes n - 1 - p, which modulo 65536 is
+  // (p XOR 0xFFFF) + n. A position that went below 0 wraps to a large value.
+  const uint16_t column =
+      static_cast<uint16_t>(((swap ? y : x) ^ column_flip) + (Image.plane_width & column_flip));
+  const uint16_t row =
+      static_cast<uint16_t>(((swap ? x : y) ^ row_flip) + (Image.plane_height & row_flip));
   if (column >= Image.plane_width || row >= Image.plane_height) {
     return;
   }
@@ -137,7 +136,7 @@ void Gui_SetPixel(uint16_t x, uint16_t y, uint16_t colour) {
 }
 
 void Gui_Clear(uint16_t colour) {
-  // Rows are contiguous, so the row_count × row_bytes bytes of each plane form one block;
+  // Rows are contiguous, so the row_count x row_bytes bytes of each plane form one block;
   // the padding columns past the last pixel of a row are filled too.
   const size_t bytes = size_t{Image.row_bytes} * Image.row_count;
   const int fill = colour & 0xFF;
@@ -145,8 +144,8 @@ void Gui_Clear(uint16_t colour) {
   memset(BWimage, fill, bytes);
 }
 
-void Gui_ClearWindows(uint16_t x_start, uint16_t y_start, uint16_t x_end, uint16_t y_end,
-                      uint16_t colour) {
+[[gnu::flatten]] void Gui_ClearWindows(uint16_t x_start, uint16_t y_start, uint16_t x_end,
+                                       uint16_t y_end, uint16_t colour) {
   for (uint16_t y = y_start; y < y_end; ++y) {
     for (uint16_t x = x_start; x < x_end; ++x) {
       Gui_SetPixel(x, y, colour);
@@ -163,12 +162,18 @@ void Gui_DrawBitMap(const uint8_t* bitmap) {
 
 /* ---- Shapes ---- */
 
-void Gui_Draw_Point(uint16_t x, uint16_t y, uint16_t colour, uint32_t dot_size, int32_t dot_style) {
+[[gnu::flatten]] void Gui_Draw_Point(uint16_t x, uint16_t y, uint16_t colour, uint32_t dot_size,
+                                     int32_t dot_style) {
   if (x > Image.width || y > Image.height) {
     return;
   }
   // Positions count from 1, so the dot's first pixel is one column left of and one row
   // above its position; coordinates are formed modulo 65536.
+  if (dot_size == 1) {
+    // Both styles cover the one pixel; lines and circles of width 1 come this way.
+    Gui_SetPixel(static_cast<uint16_t>(x - 1), static_cast<uint16_t>(y - 1), colour);
+    return;
+  }
   if (dot_style == kCentredDot) {
     if (dot_size == 0) {
       return;  // a centred square of side 2n - 1 has no size for n = 0
@@ -189,8 +194,9 @@ void Gui_Draw_Point(uint16_t x, uint16_t y, uint16_t colour, uint32_t dot_size, 
   }
 }
 
-void Gui_Draw_Line(uint16_t x_start, uint16_t y_start, uint16_t x_end, uint16_t y_end,
-                   uint16_t colour, uint32_t line_width, int32_t line_style) {
+[[gnu::flatten]] void Gui_Draw_Line(uint16_t x_start, uint16_t y_start, uint16_t x_end,
+                                    uint16_t y_end, uint16_t colour, uint32_t line_width,
+                                    int32_t line_style) {
   int32_t x = x_start;
   int32_t y = y_start;
   const int32_t dx = x_end > x_start ? x_end - x_start : x_start - x_end;
@@ -243,8 +249,8 @@ void Gui_Draw_Rectangle(uint16_t x_start, uint16_t y_start, uint16_t x_end, uint
 namespace {
 
 // The eight mirror images of the offset pair (a, b) around the centre, in drawing order.
-void plot_octants(uint16_t cx, uint16_t cy, uint32_t a, uint32_t b, uint16_t colour,
-                  uint32_t line_width) {
+[[gnu::flatten]] void plot_octants(uint16_t cx, uint16_t cy, uint32_t a, uint32_t b,
+                                   uint16_t colour, uint32_t line_width) {
   const auto at = [&](uint32_t x, uint32_t y) {
     Gui_Draw_Point(static_cast<uint16_t>(x), static_cast<uint16_t>(y), colour, line_width,
                    kCentredDot);
@@ -293,7 +299,8 @@ void Gui_Draw_Circle(uint16_t x_center, uint16_t y_center, uint16_t radius, uint
 
 namespace {
 
-void draw_empty_cell(uint16_t x, uint16_t y, const FontRecord* font, uint16_t background) {
+[[gnu::flatten]] void draw_empty_cell(uint16_t x, uint16_t y, const FontRecord* font,
+                                      uint16_t background) {
   if (background == GUI_TRANSPARENT) {
     return;
   }
@@ -301,6 +308,42 @@ void draw_empty_cell(uint16_t x, uint16_t y, const FontRecord* font, uint16_t ba
     for (uint32_t j = 0; j < font->width; ++j) {
       Gui_SetPixel(static_cast<uint16_t>(x + j), static_cast<uint16_t>(y + i), background);
     }
+  }
+}
+
+// The ink of a glyph alone, row by row from the top and left to right within a row. Only
+// set bits are visited; bits past the glyph width are never ink.
+[[gnu::flatten]] void draw_ink(uint16_t x, uint16_t y, const uint8_t* glyph, uint16_t width,
+                               uint16_t height, uint16_t row_bytes, uint16_t foreground) {
+  const unsigned tail = width % 8u;
+  const uint8_t last_mask = tail == 0 ? 0xFF : static_cast<uint8_t>(0xFF00u >> tail);
+  for (uint32_t i = 0; i < height; ++i) {
+    const uint16_t py = static_cast<uint16_t>(y + i);
+    for (uint32_t b = 0; b < row_bytes; ++b) {
+      unsigned bits = *glyph++;
+      if (b + 1 == row_bytes) {
+        bits &= last_mask;
+      }
+      while (bits != 0) {
+        const unsigned k = static_cast<unsigned>(std::countl_zero(static_cast<uint8_t>(bits)));
+        Gui_SetPixel(static_cast<uint16_t>(x + b * 8u + k), py, foreground);
+        bits &= ~(0x80u >> k);
+      }
+    }
+  }
+}
+
+// Every pixel of a glyph's cell, ink in the foreground and paper in the background, row by
+// row from the top and left to right within a row.
+[[gnu::flatten]] void draw_cell(uint16_t x, uint16_t y, const uint8_t* glyph, uint16_t width,
+                                uint16_t height, uint16_t foreground, uint16_t background) {
+  for (uint32_t i = 0; i < height; ++i) {
+    const uint16_t py = static_cast<uint16_t>(y + i);
+    for (uint32_t j = 0; j < width; ++j) {
+      const bool ink = (glyph[j / 8u] & (0x80u >> (j % 8u))) != 0;
+      Gui_SetPixel(static_cast<uint16_t>(x + j), py, ink ? foreground : background);
+    }
+    glyph += row_bytes_for(width);
   }
 }
 
@@ -320,25 +363,10 @@ void Gui_Draw_Char(uint16_t x, uint16_t y, uint8_t character, const FontRecord* 
   const uint16_t row_bytes = row_bytes_for(width);
   const uint16_t glyph_bytes = static_cast<uint16_t>(font->height * row_bytes);
   const uint8_t* p = font->table + size_t{uint8_t(character - kFirstGlyph)} * glyph_bytes;
-  const bool transparent = background == GUI_TRANSPARENT;
-  for (uint32_t i = 0; i < font->height; ++i) {
-    const uint16_t py = static_cast<uint16_t>(y + i);
-    for (uint32_t j = 0; j < width; ++j) {
-      const uint16_t px = static_cast<uint16_t>(x + j);
-      const bool ink = (*p & (0x80u >> (j % 8u))) != 0;
-      if (ink) {
-        Gui_SetPixel(px, py, foreground);
-      } else if (!transparent) {
-        Gui_SetPixel(px, py, background);
-      }
-      if (j % 8u == 7u) {
-        ++p;
-      }
-    }
-    // The row's last, partly used byte.
-    if (width % 8u != 0) {
-      ++p;
-    }
+  if (background == GUI_TRANSPARENT) {
+    draw_ink(x, y, p, width, font->height, row_bytes, foreground);
+  } else {
+    draw_cell(x, y, p, width, font->height, foreground, background);
   }
 }
 

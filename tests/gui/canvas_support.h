@@ -18,7 +18,7 @@
 
 namespace gui_test {
 
-// The demo canvas: landscape, 250 logical columns by 122 rows on planes of 122 × 250.
+// The demo canvas: landscape, 250 logical columns by 122 rows on planes of 122 x 250.
 constexpr int kWidth = 250;
 constexpr int kHeight = 122;
 constexpr int kPlaneWidth = 122;

@@ -105,13 +105,27 @@ TEST_F(CanvasInitTest, GeometryLargerThanAPlaneIsIgnored) {
 }
 
 TEST_F(CanvasInitTest, InvalidRotationDrawsNothingUntilAValidOneIsSet) {
-  Image_Init(BWimage, 122, 250, 45, 255);
+  for (uint16_t rotate : {45, 1, 91, 271, 300, 360, 65535}) {
+    SCOPED_TRACE(rotate);
+    Image_Init(BWimage, 122, 250, rotate, 255);
+    EXPECT_EQ(Image.rotate, rotate);
+    Gui_Clear(255);
+    Gui_ClearWindows(0, 0, 250, 122, 0);
+    EXPECT_EQ(ZeroBits(BWimage), 0);
+    Gui_SetRotate(270);
+    Gui_SetPixel(0, 0, 0);
+    EXPECT_EQ(BWimage[3999], 0xBF);
+  }
+}
+
+TEST_F(CanvasInitTest, InvalidMirrorInTheRecordDrawsNothing) {
+  Image_Init(BWimage, 122, 250, 270, 255);
   Gui_Clear(255);
-  Gui_ClearWindows(0, 0, 250, 122, 0);
-  EXPECT_EQ(ZeroBits(BWimage), 0);
-  Gui_SetRotate(270);
-  Gui_SetPixel(0, 0, 0);
-  EXPECT_EQ(BWimage[3999], 0xBF);
+  for (uint16_t mirror : {4, 5, 255, 65535}) {
+    Image.mirror = mirror;  // only a direct write can put it there
+    Gui_ClearWindows(0, 0, 250, 122, 0);
+    EXPECT_EQ(ZeroBits(BWimage), 0) << mirror;
+  }
 }
 
 TEST_F(CanvasInitTest, NothingIsWrittenBeforeInit) {

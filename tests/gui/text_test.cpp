@@ -57,6 +57,20 @@ TEST_F(CharTest, GlyphFillsItsCellInEveryGeometry) {
   }
 }
 
+TEST_F(CharTest, BitsPastTheWidthAreNotInk) {
+  for (const Geometry& g : kFontGeometries) {
+    SCOPED_TRACE(GeometryName(g));
+    const std::vector<uint8_t> table(size_t{95} * g.height * ((g.width + 7) / 8), 0xFF);
+    const FontRecord font{table.data(), g.width, g.height};
+    Gui_Clear(255);
+    Gui_Draw_Char(30, 40, 'A', &font, 255, 0);
+    EXPECT_EQ(BlackPixels(), Rect(30, 40, 30 + g.width - 1, 40 + g.height - 1));
+    Gui_Clear(255);
+    Gui_Draw_Char(30, 40, 'A', &font, 1, 255);
+    EXPECT_EQ(RedPixels(), Rect(30, 40, 30 + g.width - 1, 40 + g.height - 1));
+  }
+}
+
 TEST_F(CharTest, OpaqueBackgroundPaintsTheWholeCell) {
   for (const Geometry& g : kFontGeometries) {
     SCOPED_TRACE(GeometryName(g));
