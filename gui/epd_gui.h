@@ -47,7 +47,8 @@ extern GuiImage Image;
 extern uint8_t BWimage[GUI_PLANE_BYTES];
 extern uint8_t RWimage[GUI_PLANE_BYTES];
 
-/* Canvas and pixels. */
+/* Canvas and pixels. A geometry whose rows do not fit in a plane (row bytes x rows above
+ * GUI_PLANE_BYTES) is ignored by Image_Init: the record keeps its previous values. */
 void Image_Init(uint8_t* image, uint16_t width, uint16_t height, uint16_t rotate, uint16_t colour);
 void Gui_SelectImage(uint8_t* image);
 void Gui_SetRotate(uint16_t rotate);
@@ -58,7 +59,8 @@ void Gui_ClearWindows(uint16_t x_start, uint16_t y_start, uint16_t x_end, uint16
                       uint16_t colour);
 void Gui_DrawBitMap(const uint8_t* bitmap);
 
-/* Shapes: positions count from 1. */
+/* Shapes: positions count from 1. A centred point of size 0 draws nothing; a circle with a
+ * fill other than 1 is an outline, as a rectangle is. */
 void Gui_Draw_Point(uint16_t x, uint16_t y, uint16_t colour, uint32_t dot_size, int32_t dot_style);
 void Gui_Draw_Line(uint16_t x_start, uint16_t y_start, uint16_t x_end, uint16_t y_end,
                    uint16_t colour, uint32_t line_width, int32_t line_style);
@@ -67,7 +69,10 @@ void Gui_Draw_Rectangle(uint16_t x_start, uint16_t y_start, uint16_t x_end, uint
 void Gui_Draw_Circle(uint16_t x_center, uint16_t y_center, uint16_t radius, uint16_t colour,
                      int32_t fill, uint32_t line_width);
 
-/* Text: positions count from 0 and name the top-left pixel of the first cell. */
+/* Text: positions count from 0 and name the top-left pixel of the first cell. A code without
+ * a glyph (below 32, above 126) is an empty cell: nothing on a background of 255, the cell in
+ * the background colour otherwise. Gui_Draw_Num draws 0 as "0" and a negative number with a
+ * minus sign; Gui_draw_time draws each field modulo 100. */
 void Gui_Draw_Char(uint16_t x, uint16_t y, uint8_t character, const FontRecord* font,
                    uint16_t background, uint16_t foreground);
 void Gui_Draw_Str(uint16_t x_start, uint16_t y_start, const char* text, const FontRecord* font,

@@ -1,0 +1,58 @@
+// Pixel throughput of the canvas and the cost of the drawing page's shapes.
+#include <benchmark/benchmark.h>
+
+#include <cstring>
+
+#include "bench/gui/page.h"
+#include "gui/epd_gui.h"
+
+namespace {
+
+constexpr int kPixels = 250 * 122;
+
+void SetUpDemoCanvas() {
+  std::memset(&Image, 0, sizeof Image);
+  Image_Init(BWimage, 122, 250, 270, 255);
+  Image_Init(RWimage, 122, 250, 270, 255);
+  Gui_Clear(255);
+}
+
+void PerPixel(benchmark::State& state) {
+  state.counters["per_pixel"] = benchmark::Counter(
+      kPixels, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+}
+
+// The whole landscape canvas, one colour per run so that both planes are written.
+void BM_ClearWindowsWholeCanvas(benchmark::State& state) {
+  SetUpDemoCanvas();
+  const uint16_t colour = static_cast<uint16_t>(state.range(0));
+  for (auto _ : state) {
+    Gui_ClearWindows(0, 0, 250, 122, colour);
+    benchmark::DoNotOptimize(BWimage);
+    benchmark::DoNotOptimize(RWimage);
+    benchmark::ClobberMemory();
+  }
+  PerPixel(state);
+}
+BENCHMARK(BM_ClearWindowsWholeCanvas)->Arg(0)->Arg(255)->Arg(1);
+
+void BM_Clear(benchmark::State& state) {
+  SetUpDemoCanvas();
+  for (auto _ : state) {
+    Gui_Clear(255);
+    benchmark::ClobberMemory();
+  }
+}
+BENCHMARK(BM_Clear);
+
+// The page's clear and its shapes, without the strings.
+void BM_PageShapes(benchmark::State& state) {
+  SetUpDemoCanvas();
+  for (auto _ : state) {
+    bench_gui::DrawPageShapes();
+    benchmark::ClobberMemory();
+  }
+}
+BENCHMARK(BM_PageShapes);
+
+}  // namespace
