@@ -10,7 +10,11 @@ extern "C" {
 int demo_main(void);
 
 /* The stages, each from its initialisation to its closing pause. */
+void demo_fast_picture_stage(void);
+void demo_full_picture_stage(void);
+void demo_counter_stage(void);
 void demo_blank_stage(void);
+void demo_drawing_stage(void);
 void demo_closing_stage(void);
 
 #ifdef __cplusplus

@@ -3,7 +3,7 @@
 
 #include <cstring>
 
-#include "bench/gui/page.h"
+#include "demo/page.h"
 #include "gui/epd_gui.h"
 
 namespace {
@@ -49,7 +49,7 @@ BENCHMARK(BM_Clear);
 void BM_PageShapes(benchmark::State& state) {
   SetUpDemoCanvas();
   for (auto _ : state) {
-    bench_gui::DrawPageShapes();
+    demo_draw_page_shapes();
     benchmark::ClobberMemory();
   }
 }

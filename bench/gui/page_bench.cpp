@@ -3,7 +3,7 @@
 
 #include <cstring>
 
-#include "bench/gui/page.h"
+#include "demo/page.h"
 #include "gui/epd_gui.h"
 
 namespace {
@@ -13,12 +13,9 @@ void BM_Page(benchmark::State& state) {
   Image_Init(BWimage, 122, 250, 270, 255);
   Image_Init(RWimage, 122, 250, 270, 255);
   for (auto _ : state) {
-    bench_gui::DrawPage();
+    demo_draw_page();
     benchmark::ClobberMemory();
   }
-#ifdef EPD_GUI_BENCH_STANDIN_FONTS
-  state.SetLabel("stand-in fonts");
-#endif
 }
 BENCHMARK(BM_Page);
 

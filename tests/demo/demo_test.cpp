@@ -1,9 +1,11 @@
-// The demo program as a whole: its console output, exit status and what it sends.
+// The demo program as a whole: its console output, exit status and everything it sends.
 #include <gtest/gtest.h>
 
 #include <sys/wait.h>
 
+#include <algorithm>
 #include <array>
+#include <cstdint>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -11,11 +13,18 @@
 #include <vector>
 
 #include "demo/demo.h"
+#include "demo/pictures/pictures.h"
+#include "gui/epd_gui.h"
 #include "tests/support/panel_stream.h"
 
 namespace {
 
-const char* const kStdout = "2.13inch epaper demo\r\nInit gpio for wiringpi\r\nend\n";
+using Bytes = std::vector<std::uint8_t>;
+using Tokens = std::vector<std::string>;
+
+const char* const kStdout =
+    "2.13inch epaper demo\r\nInit gpio for wiringpi\r\nNewImage:BlackImage and RedImage\r\n"
+    "end\n";
 
 struct ProgramRun {
   std::string out;
@@ -49,7 +58,7 @@ TEST(DemoProgram, FailedBoardSetUpIsReportedAndTheRunGoesOn) {
   const ProgramRun run = run_program("EPD_SIM_FAULT=setup");
   EXPECT_EQ(run.out,
             "2.13inch epaper demo\r\nInit gpio for wiringpi\r\nwiringPi lib init failed! \r\n"
-            "end\n");
+            "NewImage:BlackImage and RedImage\r\nend\n");
   EXPECT_EQ(run.status, 0);
 }
 
@@ -71,41 +80,170 @@ TEST(DemoProgram, WritesTheTraceWhenAskedTo) {
   EXPECT_EQ(lines.back().substr(lines.back().find(' ')), " delay 2000");
 }
 
-class DemoRun : public ::testing::Test {
- protected:
-  void SetUp() override {
-    epdtest::reset_board();
-    testing::internal::CaptureStdout();
-    status_ = demo_main();
-    out_ = testing::internal::GetCapturedStdout();
-  }
-  int status_ = -1;
-  std::string out_;
+// One in-process run of the whole demo, made once and read by the tests below.
+struct RunRecord {
+  int status = -1;
+  std::string out;
+  Tokens tokens;
+  std::vector<epdtest::Command> commands;
 };
 
-TEST_F(DemoRun, RunsInProcessWithTheSameOutput) {
-  EXPECT_EQ(status_, 0);
-  EXPECT_EQ(out_, kStdout);
+const RunRecord& demo_run() {
+  static const RunRecord record = [] {
+    RunRecord r;
+    epdtest::reset_board();
+    testing::internal::CaptureStdout();
+    r.status = demo_main();
+    r.out = testing::internal::GetCapturedStdout();
+    r.tokens = epdtest::tokens(epdtest::events());
+    r.commands = epdtest::commands(epdtest::events());
+    return r;
+  }();
+  return record;
+}
+
+TEST(DemoRun, RunsInProcessWithTheSameOutputAndFramesEveryByte) {
+  EXPECT_EQ(demo_run().status, 0);
+  EXPECT_EQ(demo_run().out, kStdout);
   EXPECT_TRUE(epdtest::framing_faults(epdtest::events()).empty());
 }
 
-TEST_F(DemoRun, BlankAndClosingStagesSendTheirBytes) {
-  const std::string full_init =
-      "rst0 xms10 rst1 xms10 busy C12 busy C01 delay10 DF9 delay10 D00 delay10 D00 C11 D02 "
-      "C44 D0F D00 C45 D00 D00 DF9 D00 C4E D0F C4F D00 D00 C3C D05 C21 D00 D80 C18 D80 busy ";
-  std::string white = "C24";
-  for (int i = 0; i < 4000; ++i) {
-    white += " DFF";
+// What each reset pulse starts, told apart by the bytes after it.
+std::string kind_after_reset(const Tokens& t, std::size_t i) {
+  auto at = [&](std::size_t k, const char* token) { return i + k < t.size() && t[i + k] == token; };
+  if (at(4, "busy") && at(6, "busy") && at(8, "delay10")) {
+    return "full";
   }
-  white += " C26";
-  for (int i = 0; i < 4000; ++i) {
-    white += " D00";
+  if (at(4, "busy") && at(6, "busy") && at(8, "xms10")) {
+    return "drawing";
   }
-  white += " C22 DF7 C20 busy ";
-  const std::string sleep = "C10 D01 xms100 ";
-  const auto expected = epdtest::split(full_init + white + sleep + "delay3000 " + full_init +
-                                       white + sleep + "delay2000");
-  EXPECT_EQ(epdtest::tokens(epdtest::events()), expected);
+  if (at(4, "C12") && at(7, "D27")) {
+    return "fast";
+  }
+  if (at(4, "C3C") && at(5, "D80")) {
+    return "windows";
+  }
+  return "unknown";
+}
+
+TEST(DemoRun, InitialisesThePanelInStageOrder) {
+  std::vector<std::string> kinds;
+  for (std::size_t i = 0; i < demo_run().tokens.size(); ++i) {
+    if ((demo_run().tokens)[i] == "rst0") {
+      kinds.push_back(kind_after_reset(demo_run().tokens, i));
+    }
+  }
+  std::vector<std::string> expected = {"fast", "full", "full"};
+  expected.insert(expected.end(), 11, "windows");
+  expected.insert(expected.end(), {"full", "drawing", "full"});
+  EXPECT_EQ(kinds, expected);
+}
+
+TEST(DemoRun, SleepsFiveTimesAndPausesInOrder) {
+  int sleeps = 0;
+  Tokens pauses;
+  for (std::size_t i = 0; i + 1 < demo_run().tokens.size(); ++i) {
+    const std::string& t = (demo_run().tokens)[i];
+    sleeps += t == "C10" && (demo_run().tokens)[i + 1] == "D01";
+    const bool stage_pause = t.rfind("delay", 0) == 0 && t != "delay10";
+    if (stage_pause || t == "xms3000") {
+      pauses.push_back(t);
+    }
+  }
+  if (demo_run().tokens.back().rfind("delay", 0) == 0) {
+    pauses.push_back(demo_run().tokens.back());
+  }
+  EXPECT_EQ(sleeps, 5);
+  Tokens expected = {"delay2000", "delay2000"};
+  expected.insert(expected.end(), 11, "delay100");
+  expected.insert(expected.end(), {"delay3000", "xms3000", "delay2000"});
+  EXPECT_EQ(pauses, expected);
+}
+
+TEST(DemoRun, FirstByteIsTheFastInitialisationsResetAndLastIsDeepSleep) {
+  std::vector<std::string> bytes;
+  for (const std::string& t : demo_run().tokens) {
+    if (t[0] == 'C' || t[0] == 'D') {
+      bytes.push_back(t);
+    }
+  }
+  ASSERT_GE(bytes.size(), 2u);
+  EXPECT_EQ(bytes.front(), "C12");
+  EXPECT_EQ(bytes[bytes.size() - 2], "C10");
+  EXPECT_EQ(bytes.back(), "D01");
+}
+
+// The command index just after the base map's third memory write.
+std::size_t after_base_map(const std::vector<epdtest::Command>& commands) {
+  for (std::size_t i = 0; i + 1 < commands.size(); ++i) {
+    const bool base_map_refresh = commands[i].command == 0x22 && commands[i].data == Bytes{0xF4};
+    if (base_map_refresh) {
+      return i + 3;  // 0x22, 0x20, then 0x26 with the black picture again
+    }
+  }
+  return commands.size();
+}
+
+TEST(DemoRun, CounterShowsElevenClockValues) {
+  const auto& c = demo_run().commands;
+  std::size_t i = after_base_map(c);
+  const std::uint32_t y_starts[] = {188, 156, 114, 74, 42};
+  for (int value = 0; value <= 10; ++value) {
+    SCOPED_TRACE("clock value 00:" + std::to_string(value));
+    ASSERT_LT(i + 28, c.size());
+    ASSERT_EQ(c[i].command, 0x3C);
+    const unsigned char* pictures[] = {Num + 256 * (value % 10), Num + 256 * (value / 10),
+                                       gImage_numdot, Num, Num};
+    for (int w = 0; w < 5; ++w) {
+      const std::size_t at = i + 1 + 5 * w;
+      const std::uint8_t start_row = static_cast<std::uint8_t>(y_starts[w] - 1);
+      EXPECT_EQ(c[at].data, (Bytes{0x0A, 0x03}));
+      EXPECT_EQ(c[at + 1].data[0], static_cast<std::uint8_t>(249 - start_row));
+      EXPECT_EQ(c[at + 3].data, (Bytes{start_row, 0x00}));
+      ASSERT_EQ(c[at + 4].command, 0x24);
+      EXPECT_EQ(c[at + 4].data, Bytes(pictures[w], pictures[w] + 256)) << "window " << w + 1;
+    }
+    EXPECT_EQ(c[i + 26].command, 0x22);
+    EXPECT_EQ(c[i + 26].data, Bytes{0xFF});
+    i += 28;
+  }
+  EXPECT_EQ(c[i].command, 0x12) << "the blank stage's initialisation follows the last value";
+}
+
+TEST(DemoRun, DrawingPageIsSentAsTheCanvasPlanes) {
+  const auto& c = demo_run().commands;
+  // The drawing initialisation is the only one with data-entry byte 0x01.
+  auto gui = std::find_if(c.begin(), c.end(), [](const epdtest::Command& k) {
+    return k.command == 0x11 && k.data == Bytes{0x01};
+  });
+  ASSERT_NE(gui, c.end());
+  auto black = std::find_if(gui, c.end(), [](const auto& k) { return k.command == 0x24; });
+  ASSERT_NE(black, c.end());
+  ASSERT_NE(black + 1, c.end());
+  EXPECT_EQ(black->data, Bytes(BWimage, BWimage + 4000));
+  Bytes inverted_red(RWimage, RWimage + 4000);
+  for (auto& b : inverted_red) {
+    b = static_cast<std::uint8_t>(~b);
+  }
+  EXPECT_EQ((black + 1)->command, 0x26);
+  EXPECT_EQ((black + 1)->data, inverted_red);
+}
+
+// FNV-1a over every token: any change to the bytes, pauses or busy waits changes it.
+std::uint64_t digest(const Tokens& tokens) {
+  std::uint64_t h = 14695981039346656037ULL;
+  for (const std::string& t : tokens) {
+    for (char ch : t + " ") {
+      h = (h ^ static_cast<unsigned char>(ch)) * 1099511628211ULL;
+    }
+  }
+  return h;
+}
+
+TEST(DemoRun, TrafficMatchesTheGoldenDigest) {
+  // Update only after checking the frames of a changed run by eye.
+  EXPECT_EQ(digest(demo_run().tokens), 0x132b3c12045928d7ULL)
+      << std::hex << "digest 0x" << digest(demo_run().tokens);
 }
 
 }  // namespace
