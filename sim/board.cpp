@@ -77,8 +77,9 @@ Board::Board(BoardSettings settings) {
 
 Board::~Board() = default;
 
-Board& Board::instance() {
+Board& Board::make_instance() {
   static Board board(BoardSettings::from_environment());
+  instance_ = &board;
   return board;
 }
 
@@ -107,7 +108,8 @@ void Board::reset(BoardSettings settings) {
   }
 }
 
-void Board::log(const Event& event) {
+// Out of line: the common case, nothing kept, stays a single test in every call.
+[[gnu::noinline]] void Board::keep(const Event& event) {
   if (settings_.record_events) {
     events_.push_back(event);
   }
@@ -116,6 +118,12 @@ void Board::log(const Event& event) {
     std::size_t n = format_trace_line(event, line);
     line[n++] = '\n';
     std::fwrite(line, 1, n, trace_.get());
+  }
+}
+
+void Board::log(const Event& event) {
+  if (settings_.record_events || trace_) [[unlikely]] {
+    keep(event);
   }
 }
 

@@ -61,7 +61,8 @@ class Board {
   Board& operator=(const Board&) = delete;
 
   // The board that the C calls of board.h drive, set up from the environment on first use.
-  static Board& instance();
+  // Inline, since every line write and byte of the program goes through it.
+  static Board& instance() { return instance_ ? *instance_ : make_instance(); }
 
   // Starts over: virtual time 0, lines unset, event log empty, new settings, and a new
   // panel when the settings ask for one (the old panel finishes its outputs first).
@@ -95,7 +96,11 @@ class Board {
   const BoardSettings& settings() const { return settings_; }
 
  private:
+  static Board& make_instance();
+  static inline Board* instance_ = nullptr;
+
   void log(const Event& event);
+  void keep(const Event& event);
   void spend(std::uint64_t ns);
 
   struct FileCloser {

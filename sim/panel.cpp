@@ -119,23 +119,27 @@ Panel::~Panel() {
 // ---- Lines ------------------------------------------------------------------------------
 
 void Panel::line_written(int pin, int level, std::uint64_t now) {
-  settle(now);
   sleeping_reads_ = 0;
+  if (vcd_) [[unlikely]] {
+    draw_line(pin, level, now);
+  }
   if (pin == kWiring.cs) {
     cs_ = level;
-    if (vcd_) {
-      vcd_->change(Signal::kCs, level, now);
-    }
   } else if (pin == kWiring.dc) {
     dc_ = level;
-    if (vcd_) {
-      vcd_->change(Signal::kDc, level, now);
-    }
   } else if (pin == kWiring.rst) {
-    if (vcd_) {
-      vcd_->change(Signal::kReset, level, now);
-    }
     reset_edge(level, now);
+  }
+}
+
+void Panel::draw_line(int pin, int level, std::uint64_t now) {
+  settle(now);
+  if (pin == kWiring.cs) {
+    vcd_->change(Signal::kCs, level, now);
+  } else if (pin == kWiring.dc) {
+    vcd_->change(Signal::kDc, level, now);
+  } else if (pin == kWiring.rst) {
+    vcd_->change(Signal::kReset, level, now);
   }
 }
 
@@ -201,13 +205,15 @@ void Panel::settle(std::uint64_t now) {
 // ---- Bytes ------------------------------------------------------------------------------
 
 std::uint8_t Panel::spi_byte(std::uint8_t byte, std::uint64_t now) {
-  settle(now);
   sleeping_reads_ = 0;
-  if (vcd_) {
+  if (vcd_) [[unlikely]] {
+    settle(now);
     vcd_->spi(byte, now, board_.spi_byte_ns());
   }
-  if (cs_ == 0 && rst_ != 0 && now >= busy_until_ && !asleep_) {
-    if (dc_ == 1) {
+  if (cs_ == 0 && rst_ != 0 && now >= busy_until_ && !asleep_) [[likely]] {
+    if (dc_ == 1 && phase_ == Phase::kMemory) [[likely]] {
+      store(byte, now);
+    } else if (dc_ == 1) {
       data_byte(byte, now);
     } else {
       command_byte(byte, now);
@@ -383,7 +389,7 @@ void Panel::apply(std::uint64_t now) {
 
 // ---- Memories ---------------------------------------------------------------------------
 
-void Panel::store(std::uint8_t byte, std::uint64_t now) {
+inline void Panel::store(std::uint8_t byte, std::uint64_t now) {
   const unsigned x = regs_.x_counter;
   const unsigned y = regs_.y_counter;
   const bool inside = x < epd::kRowBytes && y < epd::kPanelRows;

@@ -121,6 +121,7 @@ class Panel final : public Device {
   void finish();
 
  private:
+  void draw_line(int pin, int level, std::uint64_t now);
   void reset_edge(int level, std::uint64_t now);
   void command_byte(std::uint8_t byte, std::uint64_t now);
   void data_byte(std::uint8_t byte, std::uint64_t now);
