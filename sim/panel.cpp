@@ -120,6 +120,7 @@ Panel::~Panel() {
 
 void Panel::line_written(int pin, int level, std::uint64_t now) {
   sleeping_reads_ = 0;
+  touched_ = true;
   if (vcd_) [[unlikely]] {
     draw_line(pin, level, now);
   }
@@ -206,6 +207,7 @@ void Panel::settle(std::uint64_t now) {
 
 std::uint8_t Panel::spi_byte(std::uint8_t byte, std::uint64_t now) {
   sleeping_reads_ = 0;
+  touched_ = true;
   if (vcd_) [[unlikely]] {
     settle(now);
     vcd_->spi(byte, now, board_.spi_byte_ns());
@@ -592,7 +594,7 @@ void Panel::finish() {
     vcd_->finish(now);
   }
   vcd_.reset();
-  if (console_) {
+  if (console_ && touched_) {  // a board that never drove the panel has nothing to say
     std::fprintf(stderr, "epd-sim: %s\n", summary().c_str());
   }
 }

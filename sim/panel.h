@@ -117,7 +117,8 @@ class Panel final : public Device {
   std::string summary() const;
 
   // Closes the outputs (the last log lines, the frames page, the waveform's end) and, when
-  // the console is on, prints the summary on standard error. Runs once.
+  // the console is on and the panel was driven at all, prints the summary on standard
+  // error. Runs once.
   void finish();
 
  private:
@@ -175,6 +176,7 @@ class Panel final : public Device {
   bool console_ = false;
   bool preview_ = false;
   bool finished_ = false;
+  bool touched_ = false;  // a line or a byte has reached the panel
   std::unique_ptr<CommandLog> log_;
   std::unique_ptr<VcdWriter> vcd_;
   std::unique_ptr<FrameFolder> folder_;

@@ -183,4 +183,27 @@ TEST_F(Placement, GlyphRowsRunAlongPictureRowsAndGlyphColumnsDownPictureColumns)
   expect_clean();
 }
 
+// The single-window operation over the whole panel: its Y window (rows 505 to 256) lies
+// beyond the memory, yet the 250 rows it sends land on rows 0 to 249, byte j of a row in
+// byte column 15 - j, laid down in the scan direction.
+TEST_F(Placement, ASingleWindowOverTheWholePanelFillsTheMemory) {
+  const Plane white = white_plane();
+  EPD_HW_Init();
+  EPD_SetRAMValue_BaseMap(white.data(), white.data());
+  Plane window = white_plane();
+  for (int row = 0; row < 250; ++row) {
+    mark(window, row % 128, row);  // window column row % 128 of each row
+  }
+  EPD_Dis_Part(0, 0, window.data(), 250, 128);
+  for (int row = 0; row < 250; ++row) {
+    for (int column = 0; column < 128; ++column) {
+      ASSERT_EQ(epdsim::memory_bit(panel().black_memory(), column, row), column != 127 - row % 128)
+          << "column " << column << ", row " << row;
+    }
+  }
+  EXPECT_EQ(panel().registers().y_start, 505);
+  EXPECT_EQ(panel().registers().y_end, 256);
+  expect_clean();
+}
+
 }  // namespace
