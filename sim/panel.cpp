@@ -595,6 +595,7 @@ void Panel::finish() {
   }
   vcd_.reset();
   if (console_ && touched_) {  // a board that never drove the panel has nothing to say
+    std::fflush(stdout);       // the program's last lines come before the summary
     std::fprintf(stderr, "epd-sim: %s\n", summary().c_str());
   }
 }
