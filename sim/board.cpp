@@ -121,16 +121,6 @@ void Board::reset(BoardSettings settings) {
   }
 }
 
-void Board::log(const Event& event) {
-  if (settings_.record_events || trace_) [[unlikely]] {
-    keep(event);
-  }
-}
-
-void Board::spend(std::uint64_t ns) {
-  now_ns_ += ns;
-}
-
 void Board::advance_to(std::uint64_t t) {
   if (t > now_ns_) {
     now_ns_ = t;
@@ -179,18 +169,6 @@ int Board::spi_setup(int channel, int speed) {
   return result;
 }
 
-void Board::write(int pin, int level) {
-  const int value = level ? 1 : 0;
-  log({now_ns_, Call::kWrite, pin, level, 0});
-  if (valid_pin(pin)) {
-    level_[pin] = static_cast<signed char>(value);
-    if (device_) {
-      device_->line_written(pin, value, now_ns_);
-    }
-  }
-  spend(kCallCostNs);
-}
-
 int Board::read(int pin) {
   const std::uint64_t start = now_ns_;
   int value = 0;
@@ -207,13 +185,6 @@ int Board::read(int pin) {
   log({start, Call::kRead, pin, 0, value});
   spend(kCallCostNs);
   return value;
-}
-
-std::uint8_t Board::spi(int channel, std::uint8_t byte) {
-  const std::uint8_t received = device_ ? device_->spi_byte(byte, now_ns_) : 0;
-  log({now_ns_, Call::kSpi, channel, byte, received});
-  spend(spi_byte_ns_);
-  return received;
 }
 
 void Board::delay_ms(unsigned int ms) {

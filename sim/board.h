@@ -118,4 +118,35 @@ class Board {
   std::unique_ptr<Panel> panel_;  // last: it goes before the rest of the board
 };
 
+// The calls every byte of the program makes, inline: a full frame is 40000 of them.
+
+inline void Board::log(const Event& event) {
+  if (settings_.record_events || trace_) [[unlikely]] {
+    keep(event);
+  }
+}
+
+inline void Board::spend(std::uint64_t ns) {
+  now_ns_ += ns;
+}
+
+inline void Board::write(int pin, int level) {
+  const int value = level ? 1 : 0;
+  log({now_ns_, Call::kWrite, pin, level, 0});
+  if (pin >= 0 && pin < kPinCount) {
+    level_[pin] = static_cast<signed char>(value);
+    if (device_) {
+      device_->line_written(pin, value, now_ns_);
+    }
+  }
+  spend(kCallCostNs);
+}
+
+inline std::uint8_t Board::spi(int channel, std::uint8_t byte) {
+  const std::uint8_t received = device_ ? device_->spi_byte(byte, now_ns_) : 0;
+  log({now_ns_, Call::kSpi, channel, byte, received});
+  spend(spi_byte_ns_);
+  return received;
+}
+
 }  // namespace epdsim
