@@ -10,13 +10,13 @@ namespace epdsim {
 
 inline constexpr int kAnyDataCount = -1;  // memory writes take as many bytes as are sent
 
-struct CommandSpec {
+struct CommandInfo {
   std::uint8_t code;
   int data_count;
   const char* name;
 };
 
-inline constexpr CommandSpec kCommandSet[] = {
+inline constexpr CommandInfo kCommandSet[] = {
     {epd::kCmdDriverOutput, 3, "driver output control"},
     {epd::kCmdDeepSleep, 1, "deep sleep mode"},
     {epd::kCmdDataEntryMode, 1, "data entry mode"},
@@ -36,7 +36,7 @@ inline constexpr CommandSpec kCommandSet[] = {
 };
 
 // The entry of a command byte, or nullptr for a byte the controller does not know.
-inline const CommandSpec* find_command(std::uint8_t code) {
+inline const CommandInfo* find_command(std::uint8_t code) {
   static constexpr auto kIndex = [] {
     std::array<std::int8_t, 256> index{};
     index.fill(-1);

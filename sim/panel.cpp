@@ -252,8 +252,8 @@ void Panel::command_byte(std::uint8_t byte, std::uint64_t now) {
   command_ = byte;
   command_time_ = now;
   received_ = 0;
-  const CommandSpec* spec = find_command(byte);
-  if (!spec) {
+  const CommandInfo* info = find_command(byte);
+  if (!info) {
     phase_ = Phase::kUnknown;
     Report r;
     r.time_ns = now;
@@ -263,12 +263,12 @@ void Panel::command_byte(std::uint8_t byte, std::uint64_t now) {
     report(r);
     return;
   }
-  expected_ = spec->data_count;
+  expected_ = info->data_count;
   if (expected_ == kAnyDataCount) {
     phase_ = Phase::kMemory;
     target_ = byte == epd::kCmdWriteBlackRam ? &black_ : &red_;
     if (log_) {
-      log_->memory_begin(now, byte, spec->name);
+      log_->memory_begin(now, byte, info->name);
     }
     return;
   }
