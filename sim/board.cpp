@@ -1,9 +1,12 @@
 #include "sim/board.h"
 
+#include <unistd.h>
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
 #include <thread>
+
+#include "sim/panel.h"
 
 namespace epdsim {
 namespace {
@@ -24,6 +27,19 @@ double parse_speed(const char* text) {
   return value;
 }
 
+bool parse_preview(const char* text) {
+  if (!text || !*text) {
+    return isatty(STDERR_FILENO) == 1;
+  }
+  if (std::strcmp(text, "1") == 0) {
+    return true;
+  }
+  if (std::strcmp(text, "0") != 0) {
+    std::fprintf(stderr, "epd-sim: EPD_SIM_PREVIEW=%s is neither 0 nor 1; no preview\n", text);
+  }
+  return false;
+}
+
 }  // namespace
 
 BoardSettings BoardSettings::from_environment() {
@@ -34,6 +50,17 @@ BoardSettings BoardSettings::from_environment() {
   if (const char* speed = std::getenv("EPD_SIM_SPEED"); speed && *speed) {
     s.speed = parse_speed(speed);
   }
+  if (const char* out = std::getenv("EPD_SIM_OUT"); out && *out) {
+    s.out_dir = out;
+  }
+  if (const char* log = std::getenv("EPD_SIM_LOG"); log && *log) {
+    s.log_path = log;
+  }
+  if (const char* vcd = std::getenv("EPD_SIM_VCD"); vcd && *vcd) {
+    s.vcd_path = vcd;
+  }
+  s.preview = parse_preview(std::getenv("EPD_SIM_PREVIEW"));
+  s.console = true;
   if (const char* fault = std::getenv("EPD_SIM_FAULT"); fault && *fault) {
     if (std::strcmp(fault, "setup") == 0) {
       s.fail_setup = true;
@@ -50,12 +77,14 @@ Board::Board(BoardSettings settings) {
 
 Board::~Board() = default;
 
-Board& Board::instance() {
+Board& Board::make_instance() {
   static Board board(BoardSettings::from_environment());
+  instance_ = &board;
   return board;
 }
 
 void Board::reset(BoardSettings settings) {
+  panel_.reset();  // finishes its outputs while the old settings and clock still hold
   settings_ = std::move(settings);
   trace_.reset();
   if (!settings_.trace_path.empty()) {
@@ -72,9 +101,15 @@ void Board::reset(BoardSettings settings) {
   spi_byte_ns_ = kCallCostNs;
   std::memset(level_, -1, sizeof level_);
   std::memset(pull_, 0, sizeof pull_);
+  device_ = nullptr;
+  if (settings_.panel) {
+    panel_ = std::make_unique<Panel>(*this, settings_);
+    device_ = panel_.get();
+  }
 }
 
-void Board::log(const Event& event) {
+// Out of line: the common case, nothing kept, stays a single test in every call.
+[[gnu::noinline]] void Board::keep(const Event& event) {
   if (settings_.record_events) {
     events_.push_back(event);
   }
@@ -86,14 +121,21 @@ void Board::log(const Event& event) {
   }
 }
 
-void Board::spend(std::uint64_t ns) {
-  now_ns_ += ns;
-}
-
 void Board::advance_to(std::uint64_t t) {
   if (t > now_ns_) {
     now_ns_ = t;
   }
+}
+
+void Board::wait_until(std::uint64_t t) {
+  if (t <= now_ns_) {
+    return;
+  }
+  if (settings_.speed > 0.0) {
+    const double real_ns = static_cast<double>(t - now_ns_) * settings_.speed;
+    std::this_thread::sleep_for(std::chrono::duration<double, std::nano>(real_ns));
+  }
+  now_ns_ = t;
 }
 
 int Board::setup() {
@@ -127,18 +169,6 @@ int Board::spi_setup(int channel, int speed) {
   return result;
 }
 
-void Board::write(int pin, int level) {
-  const int value = level ? 1 : 0;
-  log({now_ns_, Call::kWrite, pin, level, 0});
-  if (valid_pin(pin)) {
-    level_[pin] = static_cast<signed char>(value);
-    if (device_) {
-      device_->line_written(pin, value, now_ns_);
-    }
-  }
-  spend(kCallCostNs);
-}
-
 int Board::read(int pin) {
   const std::uint64_t start = now_ns_;
   int value = 0;
@@ -155,13 +185,6 @@ int Board::read(int pin) {
   log({start, Call::kRead, pin, 0, value});
   spend(kCallCostNs);
   return value;
-}
-
-std::uint8_t Board::spi(int channel, std::uint8_t byte) {
-  const std::uint8_t received = device_ ? device_->spi_byte(byte, now_ns_) : 0;
-  log({now_ns_, Call::kSpi, channel, byte, received});
-  spend(spi_byte_ns_);
-  return received;
 }
 
 void Board::delay_ms(unsigned int ms) {

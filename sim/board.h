@@ -26,6 +26,15 @@ struct BoardSettings {
   bool fail_setup = false;     // EPD_SIM_FAULT=setup: wiringPiSetup() returns -1
   bool record_events = false;  // keep the in-process event log (tests)
 
+  // The emulated panel on the lines. Off, nothing drives the busy line (it reads its
+  // pull-down) until a test attaches a device of its own.
+  bool panel = true;
+  std::string out_dir;   // EPD_SIM_OUT: a PNG per displayed frame and index.html
+  std::string log_path;  // EPD_SIM_LOG: the decoded command log
+  std::string vcd_path;  // EPD_SIM_VCD: the line-level waveform
+  bool preview = false;  // EPD_SIM_PREVIEW, else on when standard error is a terminal
+  bool console = false;  // reports and the exit summary on standard error (the program's)
+
   // Reads the EPD_SIM_* variables; a malformed value is reported on standard error and
   // left at its default.
   static BoardSettings from_environment();
@@ -42,6 +51,8 @@ class Device {
   virtual int line_level(int pin, std::uint64_t now_ns) = 0;
 };
 
+class Panel;
+
 class Board {
  public:
   explicit Board(BoardSettings settings = {});
@@ -50,11 +61,16 @@ class Board {
   Board& operator=(const Board&) = delete;
 
   // The board that the C calls of board.h drive, set up from the environment on first use.
-  static Board& instance();
+  // Inline, since every line write and byte of the program goes through it.
+  static Board& instance() { return instance_ ? *instance_ : make_instance(); }
 
-  // Starts over: virtual time 0, lines unset, event log empty, new settings.
+  // Starts over: virtual time 0, lines unset, event log empty, new settings, and a new
+  // panel when the settings ask for one (the old panel finishes its outputs first).
   void reset(BoardSettings settings);
+  // Puts `device` on the lines in place of the panel; nullptr leaves them undriven.
   void attach(Device* device) { device_ = device; }
+  // The board's own emulated panel, or nullptr when the settings have none.
+  Panel* panel() { return panel_.get(); }
 
   // The board library's calls.
   int setup();
@@ -70,13 +86,21 @@ class Board {
   std::uint64_t now_ns() const { return now_ns_; }
   // Moves the clock forward to `t` (never back); used by devices that hold the caller.
   void advance_to(std::uint64_t t);
+  // The same, sleeping for real the scaled remainder when the speed factor is above 0.
+  void wait_until(std::uint64_t t);
+  // How long one SPI byte takes at the clock rate of the last SPI set-up.
+  std::uint64_t spi_byte_ns() const { return spi_byte_ns_; }
   int output_level(int pin) const;  // last level written, -1 if never written
   const std::vector<Event>& events() const { return events_; }
   void clear_events() { events_.clear(); }
   const BoardSettings& settings() const { return settings_; }
 
  private:
+  static Board& make_instance();
+  static inline Board* instance_ = nullptr;
+
   void log(const Event& event);
+  void keep(const Event& event);
   void spend(std::uint64_t ns);
 
   struct FileCloser {
@@ -91,6 +115,38 @@ class Board {
   std::uint64_t spi_byte_ns_ = kCallCostNs;
   signed char level_[kPinCount];
   signed char pull_[kPinCount];
+  std::unique_ptr<Panel> panel_;  // last: it goes before the rest of the board
 };
+
+// The calls every byte of the program makes, inline: a full frame is 40000 of them.
+
+inline void Board::log(const Event& event) {
+  if (settings_.record_events || trace_) [[unlikely]] {
+    keep(event);
+  }
+}
+
+inline void Board::spend(std::uint64_t ns) {
+  now_ns_ += ns;
+}
+
+inline void Board::write(int pin, int level) {
+  const int value = level ? 1 : 0;
+  log({now_ns_, Call::kWrite, pin, level, 0});
+  if (pin >= 0 && pin < kPinCount) {
+    level_[pin] = static_cast<signed char>(value);
+    if (device_) {
+      device_->line_written(pin, value, now_ns_);
+    }
+  }
+  spend(kCallCostNs);
+}
+
+inline std::uint8_t Board::spi(int channel, std::uint8_t byte) {
+  const std::uint8_t received = device_ ? device_->spi_byte(byte, now_ns_) : 0;
+  log({now_ns_, Call::kSpi, channel, byte, received});
+  spend(spi_byte_ns_);
+  return received;
+}
 
 }  // namespace epdsim

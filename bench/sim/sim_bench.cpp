@@ -1,0 +1,134 @@
+// The emulator's costs: decoding a full frame of memory bytes, and a whole demo run with
+// frames, log and waveform off compared with the counted pauses that the run spends.
+#include <benchmark/benchmark.h>
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+
+#include "demo/demo.h"
+#include "epd/2in13_epd.h"
+#include "epd/commands.h"
+#include "sim/board.h"
+#include "sim/panel.h"
+
+namespace {
+
+using epdsim::kWiring;
+
+epdsim::BoardSettings quiet() {
+  epdsim::BoardSettings s;  // panel on; no log, waveform, frames, trace or event log
+  return s;
+}
+
+// The emulated panel's decoder alone: 4000 memory bytes straight into it.
+void BM_DecodeFramePanelOnly(benchmark::State& state) {
+  epdsim::Board board(quiet());
+  epdsim::Panel& panel = *board.panel();
+  panel.line_written(kWiring.cs, 0, 0);
+  panel.line_written(kWiring.dc, 0, 0);
+  panel.spi_byte(epd::kCmdWriteBlackRam, 0);
+  panel.line_written(kWiring.dc, 1, 0);
+  std::uint8_t value = 0;
+  for (auto _ : state) {
+    for (unsigned i = 0; i < epd::kPlaneBytes; ++i) {
+      panel.spi_byte(value++, 1);
+    }
+  }
+  state.counters["ns_per_byte"] =
+      benchmark::Counter(static_cast<double>(state.iterations()) * epd::kPlaneBytes,
+                         benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+  benchmark::DoNotOptimize(panel.black_memory());
+}
+BENCHMARK(BM_DecodeFramePanelOnly)->Unit(benchmark::kMicrosecond);
+
+// A full frame as the driver sends it: each byte framed by four line writes and one SPI
+// transfer through the board library's calls, the board and the panel.
+void BM_DecodeFrameThroughDriver(benchmark::State& state) {
+  epdsim::Board::instance().reset(quiet());
+  EPD_GPIO_Init();
+  std::uint8_t value = 0;
+  for (auto _ : state) {
+    Epaper_Write_Command(epd::kCmdWriteBlackRam);
+    for (unsigned i = 0; i < epd::kPlaneBytes; ++i) {
+      Epaper_Write_Data(value++);
+    }
+  }
+  state.counters["ns_per_byte"] =
+      benchmark::Counter(static_cast<double>(state.iterations()) * epd::kPlaneBytes,
+                         benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+  if (!epdsim::Board::instance().panel()->reports().empty()) {
+    state.SkipWithError("the panel reported a fault");
+  }
+}
+BENCHMARK(BM_DecodeFrameThroughDriver)->Unit(benchmark::kMicrosecond);
+
+// Standard output goes to /dev/null while the demo runs: its lines are not the benchmark's.
+class QuietStdout {
+ public:
+  QuietStdout() : saved_(dup(STDOUT_FILENO)) {
+    std::fflush(stdout);
+    const int null = open("/dev/null", O_WRONLY);
+    dup2(null, STDOUT_FILENO);
+    close(null);
+  }
+  ~QuietStdout() {
+    std::fflush(stdout);
+    dup2(saved_, STDOUT_FILENO);
+    close(saved_);
+  }
+
+ private:
+  int saved_;
+};
+
+std::uint64_t counted_pause_units() {
+  epdsim::BoardSettings settings = quiet();
+  settings.record_events = true;
+  epdsim::Board::instance().reset(settings);
+  {
+    QuietStdout quiet_stdout;
+    demo_main();
+  }
+  std::uint64_t units = 0;
+  for (const epdsim::Event& e : epdsim::Board::instance().events()) {
+    if (e.call == epdsim::Call::kCountedPause) {
+      units += static_cast<std::uint32_t>(e.a);
+    }
+  }
+  return units;
+}
+
+double seconds_since(std::chrono::steady_clock::time_point start) {
+  return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
+// The whole demo at speed 0, and the ratio of its time to that of its counted pauses
+// alone (the target is at most 2).
+void BM_DemoRun(benchmark::State& state) {
+  const std::uint64_t units = counted_pause_units();
+  double pauses = 1e9;
+  for (int i = 0; i < 5; ++i) {
+    const auto start = std::chrono::steady_clock::now();
+    delay_xms(static_cast<std::uint32_t>(units));
+    pauses = std::min(pauses, seconds_since(start));
+  }
+  double run = 1e9;
+  for (auto _ : state) {
+    epdsim::Board::instance().reset(quiet());
+    QuietStdout quiet_stdout;
+    const auto start = std::chrono::steady_clock::now();
+    benchmark::DoNotOptimize(demo_main());
+    run = std::min(run, seconds_since(start));
+  }
+  state.counters["pause_units"] = static_cast<double>(units);
+  state.counters["pauses_ms"] = pauses * 1e3;
+  state.counters["best_run_ms"] = run * 1e3;
+  state.counters["run_over_pauses"] = run / pauses;
+}
+BENCHMARK(BM_DemoRun)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+BENCHMARK_MAIN();

@@ -1,0 +1,40 @@
+// A protocol mistake the emulated panel noticed: something a real panel would ignore or
+// refuse without a word.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+namespace epdsim {
+
+enum class ReportKind : std::uint8_t {
+  kNoChipSelect,    // a byte moved while chip select was high
+  kInReset,         // a byte moved while the reset line was low
+  kAsleep,          // a byte moved while the panel was in deep sleep
+  kBusy,            // a byte moved while the busy line was high
+  kUnknownCommand,  // a command byte the controller does not know
+  kTooManyData,     // more data bytes than the command takes
+  kTooFewData,      // the command ended before all its data bytes came
+  kStrayData,       // a data byte with no command under way
+  kOutsideMemory,   // a memory byte addressed outside the 16 x 250 memory
+};
+
+struct Report {
+  std::uint64_t time_ns = 0;  // when it first happened
+  ReportKind kind = ReportKind::kNoChipSelect;
+  std::uint8_t command = 0;  // the command under way (the command itself for command faults)
+  std::uint8_t byte = 0;     // the first offending byte
+  int expected = 0;          // data bytes the command takes (too many, too few)
+  int received = 0;          // data bytes it got (too few)
+  int x = 0;                 // memory address (outside memory)
+  int y = 0;
+  std::uint64_t count = 1;  // how many times in a row it happened
+};
+
+// A short name of the kind ("busy", "unknown-command").
+const char* report_name(ReportKind kind);
+
+// One sentence saying what went wrong and what the panel did about it.
+std::string describe(const Report& report);
+
+}  // namespace epdsim

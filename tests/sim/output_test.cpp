@@ -1,0 +1,387 @@
+// What a person gets out of a run: the PNG frames and their page, the command log, the
+// waveform, the terminal preview and the lines on standard error.
+#include <gtest/gtest.h>
+#include <png.h>
+
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <sstream>
+#include <vector>
+
+#include "epd/2in13_epd.h"
+#include "epd/commands.h"
+#include "sim/preview.h"
+#include "tests/sim/stream.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using epdsim::Colour;
+using simtest::Stream;
+
+std::string read_file(const fs::path& path) {
+  std::ifstream in(path);
+  std::stringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+// A fresh folder under the test's temporary directory.
+fs::path scratch(const std::string& name) {
+  const fs::path dir = fs::path(testing::TempDir()) / ("epdsim-" + name);
+  fs::remove_all(dir);
+  fs::create_directories(dir);
+  return dir;
+}
+
+struct Png {
+  unsigned width = 0;
+  unsigned height = 0;
+  std::vector<png_byte> rgb;
+};
+
+Png read_png(const fs::path& path) {
+  png_image image{};
+  image.version = PNG_IMAGE_VERSION;
+  Png out;
+  if (!png_image_begin_read_from_file(&image, path.c_str())) {
+    ADD_FAILURE() << path << ": " << image.message;
+    return out;
+  }
+  image.format = PNG_FORMAT_RGB;
+  out.width = image.width;
+  out.height = image.height;
+  out.rgb.resize(PNG_IMAGE_SIZE(image));
+  if (!png_image_finish_read(&image, nullptr, out.rgb.data(), 0, nullptr)) {
+    ADD_FAILURE() << path << ": " << image.message;
+  }
+  return out;
+}
+
+void refresh(Stream& s, std::uint8_t control) {
+  s.send(epd::kCmdDisplayUpdate2, {control});
+  s.command(epd::kCmdMasterActivation);
+  s.wait_ready();
+}
+
+// A picture with all three colours: a black stripe and a red block.
+void draw_something(Stream& s) {
+  s.move_to(0, 20);
+  s.send(epd::kCmdWriteBlackRam, {0x00, 0x00, 0x0F});
+  s.move_to(5, 200);
+  s.send(epd::kCmdWriteRedRam, {0xFF, 0x3C});
+}
+
+TEST(Frames, EachDisplayedFrameIsAPngOfWhatThePanelShows) {
+  const fs::path dir = scratch("png");
+  epdsim::BoardSettings settings = simtest::quiet_settings();
+  settings.out_dir = dir.string();
+  Stream s(settings);
+  draw_something(s);
+  refresh(s, epd::kUpdateFull);
+  const epdsim::Picture shown = s.panel().shown();
+
+  const Png png = read_png(dir / "001-full.png");
+  ASSERT_EQ(png.width, 250u);
+  ASSERT_EQ(png.height, 122u);
+  int red = 0, black = 0;
+  for (int y = 0; y < 122; ++y) {
+    for (int x = 0; x < 250; ++x) {
+      const std::size_t i = (static_cast<std::size_t>(y) * 250 + static_cast<std::size_t>(x)) * 3;
+      const epdsim::Rgb expected = epdsim::rgb(shown.at(x, y));
+      ASSERT_EQ(epdsim::Rgb({png.rgb[i], png.rgb[i + 1], png.rgb[i + 2]}), expected)
+          << "pixel " << x << ", " << y;
+      red += shown.at(x, y) == Colour::kRed;
+      black += shown.at(x, y) == Colour::kBlack;
+    }
+  }
+  EXPECT_EQ(black, 20);
+  EXPECT_EQ(red, 12);
+  EXPECT_EQ(shown.at(20, 121), Colour::kBlack);  // memory (0, 20): landscape (20, 121)
+}
+
+TEST(Frames, NamesCarryTheKindAndThePageShowsThemInOrder) {
+  const fs::path dir = scratch("page");
+  std::ofstream(dir / "009-full.png") << "left by an earlier run";
+  std::ofstream(dir / "notes.txt") << "not ours";
+  epdsim::BoardSettings settings = simtest::quiet_settings();
+  settings.out_dir = dir.string();
+  {
+    Stream s(settings);
+    for (std::uint8_t control : {epd::kUpdateFast, epd::kUpdateBaseMap, epd::kUpdateLoadTemp,
+                                 epd::kUpdatePartial, epd::kUpdateFull}) {
+      refresh(s, control);
+    }
+  }
+  std::vector<std::string> files;
+  for (const auto& entry : fs::directory_iterator(dir)) {
+    files.push_back(entry.path().filename().string());
+  }
+  std::sort(files.begin(), files.end());
+  EXPECT_EQ(files, (std::vector<std::string>{"001-fast.png", "002-base.png", "003-partial.png",
+                                             "004-full.png", "index.html", "notes.txt"}));
+  const std::string page = read_file(dir / "index.html");
+  std::size_t at = 0;
+  for (const char* want :
+       {"<img src=\"001-fast.png\"", "#1 &middot; fast", "control C7", "<img src=\"002-base.png\"",
+        "control F4", "<img src=\"003-partial.png\"", "#3 &middot; partial", "control FF",
+        "<img src=\"004-full.png\"", "#4 &middot; full", "control F7"}) {
+    const std::size_t found = page.find(want, at);
+    ASSERT_NE(found, std::string::npos) << want << " (in order)";
+    at = found;
+  }
+  EXPECT_NE(page.find("image-rendering: pixelated"), std::string::npos);
+  EXPECT_NE(page.find("width=\"750\" height=\"366\""), std::string::npos);
+  EXPECT_NE(page.find("#2 &middot; base &middot; 8.0"), std::string::npos)
+      << "virtual time: the fast refresh kept the panel busy for 8 s";
+}
+
+TEST(Frames, AFolderThatCannotBeMadeIsSaidAndTheRunGoesOn) {
+  const fs::path dir = scratch("blocked");
+  std::ofstream(dir / "file") << "x";
+  epdsim::BoardSettings settings = simtest::quiet_settings();
+  settings.out_dir = (dir / "file" / "frames").string();
+  testing::internal::CaptureStderr();
+  Stream s(settings);
+  refresh(s, epd::kUpdateFull);
+  const std::string err = testing::internal::GetCapturedStderr();
+  EXPECT_NE(err.find("cannot make the frames folder"), std::string::npos) << err;
+  EXPECT_EQ(s.panel().frames().size(), 1u);
+}
+
+TEST(Log, OneDecodedLinePerCommandWithWritesRefreshesAndReports) {
+  const fs::path dir = scratch("log");
+  epdsim::BoardSettings settings = simtest::quiet_settings();
+  settings.log_path = (dir / "panel.log").string();
+  {
+    Stream s(settings);
+    s.reset_pulse();
+    s.run("C11 D02 C44 D0A D03 C45 D3E DF9 D1E DF9 C4E D0A C4F DBB D00 C24");
+    for (int i = 0; i < 16; ++i) {
+      s.data(0x00);
+    }
+    refresh(s, epd::kUpdatePartial);
+    s.run("C99 X00 X00");
+  }
+  const std::string log = read_file(dir / "panel.log");
+  for (const char* want : {
+           "reset line high",
+           "11 data entry mode: 02 (X decrements, Y increments, X moves first)",
+           "44 memory X window: 0A 03 (X window byte columns 10 to 3)",
+           "45 memory Y window: 3E F9 1E F9 (Y window rows 318 to 286)",
+           "4F memory Y counter: BB 00 (Y counter at row 187)",
+           "24 write black memory: 16 bytes covering rows 187-188, byte columns 3-10",
+           "22 display update control 2: FF (selects a partial update)",
+           "refresh: frame 1, partial (control FF, display mode 2), busy 0.400 s",
+           "REPORT unknown-command: unknown command 99",
+           "REPORT no-chip-select:",
+           "REPORT no-chip-select above: 2 times in a row",
+           "end: 1 refreshes shown (0 full, 0 fast, 0 base, 1 partial)",
+       }) {
+    EXPECT_NE(log.find(want), std::string::npos) << "missing: " << want << "\n" << log;
+  }
+}
+
+// ---- The waveform -----------------------------------------------------------------------
+
+struct Change {
+  std::uint64_t time;
+  std::string name;
+  char value;
+};
+
+struct Vcd {
+  std::string timescale;
+  std::vector<Change> changes;
+};
+
+// A small reader of the subset of the format that waveform viewers share.
+Vcd parse_vcd(const std::string& text) {
+  Vcd vcd;
+  std::map<std::string, std::string> names;
+  std::istringstream in(text);
+  std::uint64_t now = 0;
+  bool timestamps_rise = true;
+  for (std::string word; in >> word;) {
+    if (word == "$timescale") {
+      for (std::string part; in >> part && part != "$end";) {
+        vcd.timescale += part;
+      }
+    } else if (word == "$var") {
+      std::string type, width, id, name, end;
+      in >> type >> width >> id >> name >> end;
+      names[id] = name;
+    } else if (word[0] == '#') {
+      const std::uint64_t t = std::stoull(word.substr(1));
+      timestamps_rise = timestamps_rise && (vcd.changes.empty() || t > now);
+      now = t;
+    } else if (word[0] == '0' || word[0] == '1' || word[0] == 'x') {
+      vcd.changes.push_back({now, names.at(word.substr(1)), word[0]});
+    }
+  }
+  EXPECT_TRUE(timestamps_rise);
+  return vcd;
+}
+
+struct SpiByte {
+  char dc;
+  int byte;
+  std::uint64_t time;
+  friend bool operator==(const SpiByte& a, const SpiByte& b) {
+    return a.dc == b.dc && a.byte == b.byte;
+  }
+};
+
+// A logic analyser's SPI decoder, mode 0, most significant bit first: data sampled on each
+// rising clock edge while chip select is low.
+std::vector<SpiByte> decode_spi(const Vcd& vcd) {
+  std::map<std::string, char> level = {{"cs", 'x'}, {"dc", 'x'}, {"sclk", '0'}, {"mosi", '0'}};
+  std::vector<SpiByte> out;
+  int bits = 0, value = 0;
+  for (const Change& c : vcd.changes) {
+    const char before = level[c.name];
+    level[c.name] = c.value;
+    if (c.name == "cs" && c.value == '0') {
+      bits = value = 0;
+    }
+    if (c.name == "sclk" && before == '0' && c.value == '1' && level["cs"] == '0') {
+      value = value << 1 | (level["mosi"] == '1');
+      if (++bits == 8) {
+        out.push_back({level["dc"], value, c.time});
+        bits = value = 0;
+      }
+    }
+  }
+  return out;
+}
+
+// The SPI bytes of the trace file, with the data/command level written before each.
+std::vector<SpiByte> trace_bytes(const std::string& trace) {
+  std::vector<SpiByte> out;
+  std::istringstream in(trace);
+  char dc = 'x';
+  for (std::string line; std::getline(in, line);) {
+    std::istringstream words(line);
+    std::uint64_t time;
+    std::string call;
+    int a;
+    std::string b;
+    if (!(words >> time >> call >> a >> b)) {
+      continue;
+    }
+    if (call == "write" && a == 6) {
+      dc = b[0];
+    } else if (call == "spi") {
+      out.push_back({dc, std::stoi(b, nullptr, 16), time});
+    }
+  }
+  return out;
+}
+
+TEST(Waveform, DecodesIntoExactlyTheBytesOfTheTrace) {
+  const fs::path dir = scratch("vcd");
+  epdsim::BoardSettings settings;
+  settings.vcd_path = (dir / "run.vcd").string();
+  settings.trace_path = (dir / "run.trace").string();
+  epdsim::Board::instance().reset(settings);
+  EPD_GPIO_Init();
+  EPD_HW_Init();
+  std::array<std::uint8_t, 32> glyph;
+  glyph.fill(0x5A);
+  EPD_Dis_Part(8, 20, glyph.data(), 8, 32);
+  EPD_DeepSleep();
+  epdsim::Board::instance().reset({});  // closes the files
+
+  const Vcd vcd = parse_vcd(read_file(dir / "run.vcd"));
+  EXPECT_EQ(vcd.timescale, "1ns");
+  const std::vector<SpiByte> expected = trace_bytes(read_file(dir / "run.trace"));
+  const std::vector<SpiByte> decoded = decode_spi(vcd);
+  ASSERT_EQ(decoded.size(), expected.size());
+  EXPECT_GT(decoded.size(), 50u);
+  for (std::size_t i = 0; i < decoded.size(); ++i) {
+    ASSERT_EQ(decoded[i], expected[i]) << "byte " << i;
+    // The eighth rising edge is 7.5 bit times (of 125 ns at 8 MHz) into the byte.
+    ASSERT_EQ(decoded[i].time, expected[i].time + 937) << "byte " << i;
+  }
+}
+
+TEST(Waveform, BusyRisesAfterEachUpdateAndStaysHighInSleep) {
+  const fs::path dir = scratch("vcd-busy");
+  epdsim::BoardSettings settings = simtest::quiet_settings();
+  settings.vcd_path = (dir / "busy.vcd").string();
+  std::uint64_t trigger_end = 0;
+  {
+    Stream s(settings);
+    s.send(epd::kCmdDisplayUpdate2, {epd::kUpdatePartial});
+    s.command(epd::kCmdMasterActivation);
+    trigger_end = s.board().events().back().time_ns;  // chip select up after the byte
+    s.wait_ready();
+    s.run("C10 D01");
+  }
+  std::vector<Change> busy;
+  for (const Change& c : parse_vcd(read_file(dir / "busy.vcd")).changes) {
+    if (c.name == "busy") {
+      busy.push_back(c);
+    }
+  }
+  ASSERT_EQ(busy.size(), 4u);  // initial low, the refresh up and down, sleep up
+  EXPECT_EQ(busy[1].value, '1');
+  EXPECT_EQ(busy[1].time, trigger_end);
+  EXPECT_EQ(busy[2].value, '0');
+  EXPECT_EQ(busy[2].time - busy[1].time, 400'000'000u);
+  EXPECT_EQ(busy[3].value, '1');
+}
+
+// ---- Terminal and standard error --------------------------------------------------------
+
+TEST(Preview, FitsA132ColumnTerminalInColour) {
+  Stream s;
+  draw_something(s);
+  refresh(s, epd::kUpdateFull);
+  const std::string text = epdsim::preview_text(s.panel().frames().at(0));
+  std::istringstream in(text);
+  std::string line;
+  std::getline(in, line);
+  EXPECT_NE(line.find("frame 1: full refresh (control F7)"), std::string::npos);
+  int rows = 0;
+  for (; std::getline(in, line); ++rows) {
+    int visible = 0;
+    for (std::size_t i = 0; i < line.size(); ++i) {
+      if (line[i] == '\x1b') {
+        i = line.find('m', i);
+      } else if ((static_cast<unsigned char>(line[i]) & 0xC0) != 0x80) {
+        ++visible;  // one per UTF-8 character
+      }
+    }
+    EXPECT_EQ(visible, epdsim::kPreviewColumns);
+    EXPECT_LE(visible, 132);
+  }
+  EXPECT_EQ(rows, 31);
+  EXPECT_NE(text.find("\x1b[30;"), std::string::npos) << "black ink";
+  EXPECT_NE(text.find(";41m"), std::string::npos) << "red ink";
+}
+
+TEST(Console, ReportsAndTheSummaryGoToStandardErrorAndNothingToStandardOutput) {
+  epdsim::BoardSettings settings = simtest::quiet_settings();
+  settings.console = true;
+  settings.preview = true;
+  testing::internal::CaptureStdout();
+  testing::internal::CaptureStderr();
+  {
+    Stream s(settings);
+    refresh(s, epd::kUpdateFull);
+    s.run("D42");
+  }
+  const std::string err = testing::internal::GetCapturedStderr();
+  EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
+  EXPECT_NE(err.find("epd-sim frame 1: full refresh"), std::string::npos);
+  EXPECT_NE(err.find("command 20 takes 0 data bytes; extra data byte 42 ignored"),
+            std::string::npos);
+  EXPECT_NE(err.find("epd-sim: 1 refreshes shown (1 full, 0 fast, 0 base, 0 partial), 0 loads, "
+                     "1 report; frames not kept"),
+            std::string::npos)
+      << err;
+}
+
+}  // namespace

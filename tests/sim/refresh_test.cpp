@@ -1,0 +1,194 @@
+// Refreshes, the busy line on virtual time, resets and deep sleep.
+#include <gtest/gtest.h>
+
+#include "epd/commands.h"
+#include "sim/panel_timing.h"
+#include "tests/sim/stream.h"
+
+namespace {
+
+using epdsim::Colour;
+using epdsim::RefreshKind;
+using simtest::Stream;
+
+void write_byte(Stream& s, std::uint8_t memory, int x, int y, std::uint8_t value) {
+  s.move_to(x, y);
+  s.send(memory, {value});
+}
+
+void refresh(Stream& s, std::uint8_t control) {
+  s.send(epd::kCmdDisplayUpdate2, {control});
+  s.command(epd::kCmdMasterActivation);
+  s.wait_ready();
+}
+
+int reads(Stream& s) {
+  int n = 0;
+  for (const epdsim::Event& e : s.board().events()) {
+    n += e.call == epdsim::Call::kRead;
+  }
+  return n;
+}
+
+TEST(Refresh, ModeOneShowsRedOverBlackOverWhite) {
+  Stream s;
+  write_byte(s, epd::kCmdWriteBlackRam, 0, 0, 0b0011'1111);  // columns 0, 1 black
+  write_byte(s, epd::kCmdWriteRedRam, 0, 0, 0b0101'0000);    // columns 1, 3 red
+  refresh(s, epd::kUpdateFull);
+  const epdsim::Picture& p = s.panel().shown();
+  EXPECT_EQ(p.at_memory(0, 0), Colour::kBlack);
+  EXPECT_EQ(p.at_memory(1, 0), Colour::kRed);  // red wins over black
+  EXPECT_EQ(p.at_memory(2, 0), Colour::kWhite);
+  EXPECT_EQ(p.at_memory(3, 0), Colour::kRed);
+  EXPECT_EQ(p.at_memory(4, 0), Colour::kWhite);
+  ASSERT_EQ(s.panel().frames().size(), 1u);
+  EXPECT_EQ(s.panel().frames()[0].picture, p);
+  EXPECT_EQ(s.panel().frames()[0].kind, RefreshKind::kFull);
+  EXPECT_TRUE(s.panel().reports().empty());
+}
+
+TEST(Refresh, ModeTwoDrivesOnlyChangedPixelsThenCopiesBlackIntoRed) {
+  Stream s;
+  s.fill(epd::kCmdWriteBlackRam, 0xFF);
+  s.fill(epd::kCmdWriteRedRam, 0x00);
+  write_byte(s, epd::kCmdWriteBlackRam, 0, 0, 0x0F);  // columns 0-3 black
+  write_byte(s, epd::kCmdWriteRedRam, 1, 0, 0xF0);    // columns 8-11 red
+  refresh(s, epd::kUpdateBaseMap);
+  // The previous picture into the red memory, as the base map does, then a change.
+  s.fill(epd::kCmdWriteRedRam, 0xFF);
+  write_byte(s, epd::kCmdWriteRedRam, 0, 0, 0x0F);
+  write_byte(s, epd::kCmdWriteBlackRam, 0, 0, 0xF0);  // columns 0-3 white, 4-7 black
+  refresh(s, epd::kUpdatePartial);
+
+  const epdsim::Picture& p = s.panel().shown();
+  for (int column = 0; column < 16; ++column) {
+    const Colour expected = column < 4    ? Colour::kWhite
+                            : column < 8  ? Colour::kBlack
+                            : column < 12 ? Colour::kRed  // unchanged: red survives
+                                          : Colour::kWhite;
+    EXPECT_EQ(p.at_memory(column, 0), expected) << "column " << column;
+  }
+  EXPECT_EQ(s.panel().red_memory(), s.panel().black_memory());
+  ASSERT_EQ(s.panel().frames().size(), 2u);
+  EXPECT_EQ(s.panel().frames()[1].kind, RefreshKind::kPartial);
+  EXPECT_TRUE(s.panel().reports().empty());
+}
+
+TEST(Refresh, ControlBytesWithoutTheDisplayBitOnlyLoad) {
+  for (std::uint8_t control : {epd::kUpdateLoadFast, epd::kUpdateLoadTemp}) {
+    Stream s;
+    write_byte(s, epd::kCmdWriteBlackRam, 0, 0, 0x00);
+    const epdsim::Memory red_before = s.panel().red_memory();
+    refresh(s, control);
+    EXPECT_EQ(s.panel().shown(), epdsim::Picture());
+    EXPECT_EQ(s.panel().red_memory(), red_before);
+    EXPECT_TRUE(s.panel().frames().empty());
+    ASSERT_EQ(s.panel().refreshes().size(), 1u);
+    EXPECT_EQ(s.panel().refreshes()[0].kind, RefreshKind::kLoad);
+  }
+}
+
+TEST(Refresh, TheControlByteSelectsTheKind) {
+  struct Case {
+    std::uint8_t control;
+    RefreshKind kind;
+  };
+  for (const Case& c : {Case{0xF7, RefreshKind::kFull}, Case{0xC7, RefreshKind::kFast},
+                        Case{0xF4, RefreshKind::kBase}, Case{0xFF, RefreshKind::kPartial},
+                        Case{0x0C, RefreshKind::kPartial}, Case{0x04, RefreshKind::kFull},
+                        Case{0xB1, RefreshKind::kLoad}, Case{0x91, RefreshKind::kLoad},
+                        Case{0x08, RefreshKind::kLoad}}) {
+    EXPECT_EQ(epdsim::refresh_kind(c.control), c.kind) << std::hex << int{c.control};
+  }
+}
+
+TEST(Busy, AReadWhileBusyMovesTheClockToTheEndSoTheWaitNeverSpins) {
+  for (std::uint8_t control : {epd::kUpdateFull, epd::kUpdateFast, epd::kUpdateBaseMap,
+                               epd::kUpdatePartial, epd::kUpdateLoadFast}) {
+    SCOPED_TRACE(int{control});
+    Stream s;
+    s.send(epd::kCmdDisplayUpdate2, {control});
+    s.command(epd::kCmdMasterActivation);
+    const std::uint64_t trigger = s.board().events().back().time_ns;
+    s.board().clear_events();
+    EXPECT_EQ(s.board().read(epdsim::kWiring.busy), 1);
+    EXPECT_EQ(s.board().read(epdsim::kWiring.busy), 0);
+    EXPECT_EQ(reads(s), 2);
+    const epdsim::Refresh& r = s.panel().refreshes().at(0);
+    EXPECT_GE(s.board().now_ns() - trigger, r.busy_ns);
+    EXPECT_LT(s.board().now_ns() - trigger, r.busy_ns + 10'000);
+  }
+}
+
+TEST(Busy, DurationsArePlausibleForThePanel) {
+  const auto& d = epdsim::kBusyDurations;
+  EXPECT_GE(d.full_ns, 1'000'000'000u);  // seconds for a three-colour refresh
+  EXPECT_LT(d.partial_ns, 1'000'000'000u);
+  EXPECT_LT(d.load_ns, 100'000'000u);
+  // The fast initialisation sends 0x12 ten pause units after the reset line rises.
+  EXPECT_LT(d.hardware_reset_ns, 10 * epdsim::kCountedPauseUnitNs);
+}
+
+TEST(Reset, SoftwareResetRestoresTheRegistersKeepsTheMemoriesAndIsBusyBriefly) {
+  Stream s;
+  s.run("C11 D02 C44 D0F D00 C45 D00 D00 DF9 D00 C3C D05 C22 DC7 C4E D0F C24 D00");
+  const epdsim::Memory black = s.panel().black_memory();
+  ASSERT_NE(s.panel().registers(), epdsim::kRegisterDefaults);
+  s.command(epd::kCmdSoftwareReset);
+  EXPECT_EQ(s.panel().registers(), epdsim::kRegisterDefaults);
+  EXPECT_EQ(s.panel().black_memory(), black);
+  EXPECT_EQ(s.board().read(epdsim::kWiring.busy), 1);
+  EXPECT_EQ(s.board().read(epdsim::kWiring.busy), 0);
+  EXPECT_TRUE(s.panel().reports().empty());
+}
+
+TEST(Reset, TheResetPulseWakesThePanelAndKeepsRegistersMemoriesAndPicture) {
+  Stream s;
+  s.run("C11 D02 C44 D0A D03 C4E D0A C24 D00 C22 DF7 C20 W C10 D01");
+  const epdsim::Registers regs = s.panel().registers();
+  const epdsim::Memory black = s.panel().black_memory();
+  const epdsim::Picture shown = s.panel().shown();
+  ASSERT_TRUE(s.panel().asleep());
+  s.reset_pulse();
+  EXPECT_FALSE(s.panel().asleep());
+  EXPECT_EQ(s.panel().registers(), regs);
+  EXPECT_EQ(s.panel().black_memory(), black);
+  EXPECT_EQ(s.panel().shown(), shown);
+  EXPECT_EQ(s.board().read(epdsim::kWiring.busy), 0);  // ready once the pulse has ended
+  EXPECT_TRUE(s.panel().reports().empty());
+}
+
+TEST(Sleep, BusyStaysHighWithoutTimePassingUntilTheNextReset) {
+  Stream s;
+  s.run("C10 D01");
+  const std::uint64_t before = s.board().now_ns();
+  for (int i = 0; i < 10; ++i) {
+    EXPECT_EQ(s.board().read(epdsim::kWiring.busy), 1);
+  }
+  EXPECT_EQ(s.board().now_ns() - before, 10 * epdsim::kCallCostNs);
+  s.board().delay_ms(5000);
+  EXPECT_EQ(s.board().read(epdsim::kWiring.busy), 1);
+  s.reset_pulse();
+  EXPECT_EQ(s.board().read(epdsim::kWiring.busy), 0);
+}
+
+TEST(Sleep, DeepSleepDataZeroLeavesThePanelAwake) {
+  Stream s;
+  s.run("C10 D00");
+  EXPECT_FALSE(s.panel().asleep());
+  EXPECT_EQ(s.board().read(epdsim::kWiring.busy), 0);
+}
+
+TEST(SleepDeathTest, WaitingOnTheBusyLineOfASleepingPanelEndsTheRunWithStatusThree) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_EXIT(
+      {
+        Stream s;
+        s.run("C10 D01");
+        while (s.board().read(epdsim::kWiring.busy) != 0) {
+        }
+      },
+      ::testing::ExitedWithCode(3), "waits on the busy line while the panel is in deep sleep");
+}
+
+}  // namespace

@@ -1,0 +1,120 @@
+// Reading trace lines back, and replaying a captured trace through a fresh panel.
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "epd/2in13_epd.h"
+#include "sim/panel.h"
+#include "sim/replay.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using epdsim::Call;
+using epdsim::Event;
+
+TEST(TraceLines, EveryCallReadsBackAsTheEventThatWroteIt) {
+  const Event events[] = {
+      {0, Call::kSetup, 0, 0, -1},
+      {100, Call::kPinMode, 10, 1, 0},
+      {200, Call::kPullUpDn, 5, 1, 0},
+      {300, Call::kSpiSetup, 0, 8000000, 0},
+      {400, Call::kWrite, 0, 1, 0},
+      {500, Call::kRead, 5, 0, 1},
+      {18446744073709551615u, Call::kSpi, 0, 0xAB, 0x00},
+      {600, Call::kDelay, -1, 0, 0},  // delay(4294967295)
+  };
+  for (const Event& e : events) {
+    const std::string line = epdsim::trace_line(e);
+    EXPECT_EQ(epdsim::parse_trace_line(line), e) << line;
+  }
+}
+
+TEST(TraceLines, OtherLinesAreNotEvents) {
+  for (const char* line :
+       {"", "   ", "# epd-sim trace 1", "12 spi 0 ZZ -> 00", "abc write 1 1", "5 write 1",
+        "5 write 1 1 1", "5 frob 1 2", "7 read 5 1", "7 read 5 -> x"}) {
+    EXPECT_FALSE(epdsim::parse_trace_line(line).has_value()) << '"' << line << '"';
+  }
+}
+
+// A short run of the driver, traced.
+void traced_run(const fs::path& trace) {
+  epdsim::BoardSettings settings;
+  settings.trace_path = trace.string();
+  epdsim::Board::instance().reset(settings);
+  EPD_GPIO_Init();
+  std::array<std::uint8_t, 4000> black, red;
+  black.fill(0xFF);
+  red.fill(0xFF);
+  black[1000] = 0x00;
+  red[2000] = 0x0F;
+  EPD_HW_Init();
+  EPD_WhiteScreen_ALL(black.data(), red.data());
+  std::array<std::uint8_t, 256> glyph;
+  glyph.fill(0x00);
+  EPD_Dis_Part_myself(40, 188, glyph.data(), 40, 156, glyph.data(), 40, 114, glyph.data(), 40, 74,
+                      glyph.data(), 40, 42, glyph.data(), 32, 64);
+  EPD_DeepSleep();
+}
+
+fs::path scratch(const std::string& name) {
+  const fs::path dir = fs::path(testing::TempDir()) / ("epdsim-" + name);
+  fs::remove_all(dir);
+  fs::create_directories(dir);
+  return dir;
+}
+
+TEST(Replay, ACapturedTraceShowsWhatTheRunShowed) {
+  const fs::path dir = scratch("replay");
+  traced_run(dir / "run.trace");
+  const epdsim::Panel& original = *epdsim::Board::instance().panel();
+  const auto frames = original.frames();
+  const epdsim::Memory black = original.black_memory();
+  epdsim::Board::instance().reset({});  // closes the trace
+
+  epdsim::Board board{epdsim::BoardSettings{}};
+  std::ifstream trace(dir / "run.trace");
+  const epdsim::ReplayResult result = epdsim::replay_trace(board, trace);
+  EXPECT_TRUE(result.header_ok);
+  EXPECT_EQ(result.skipped_lines, 0);
+  EXPECT_GT(result.events, 1000);
+  const epdsim::Panel& replayed = *board.panel();
+  EXPECT_TRUE(replayed.reports().empty());
+  ASSERT_EQ(replayed.frames().size(), frames.size());
+  for (std::size_t i = 0; i < frames.size(); ++i) {
+    EXPECT_EQ(replayed.frames()[i].picture, frames[i].picture) << "frame " << i + 1;
+    EXPECT_EQ(replayed.frames()[i].kind, frames[i].kind);
+  }
+  EXPECT_EQ(replayed.black_memory(), black);
+  EXPECT_TRUE(replayed.asleep());
+}
+
+int run_replay(const std::string& arguments) {
+  const std::string command = std::string(EPD_REPLAY_PATH) + " " + arguments + " 2>/dev/null";
+  const int status = std::system(command.c_str());
+  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+TEST(Replay, TheToolSaysByItsStatusWhetherThePanelObjected) {
+  const fs::path dir = scratch("replay-tool");
+  traced_run(dir / "clean.trace");
+  epdsim::Board::instance().reset({});
+  EXPECT_EQ(run_replay((dir / "clean.trace").string() + " --out " + (dir / "frames").string()), 0);
+  EXPECT_TRUE(fs::exists(dir / "frames" / "001-full.png"));
+  EXPECT_TRUE(fs::exists(dir / "frames" / "002-partial.png"));
+  EXPECT_TRUE(fs::exists(dir / "frames" / "index.html"));
+
+  std::ofstream(dir / "faulty.trace") << "# epd-sim trace 1\n0 write 10 1\n100 spi 0 12 -> 00\n";
+  EXPECT_EQ(run_replay((dir / "faulty.trace").string()), 1);
+  std::ofstream(dir / "headless.trace") << "0 write 10 1\n";
+  EXPECT_EQ(run_replay((dir / "headless.trace").string()), 2);
+  EXPECT_EQ(run_replay((dir / "missing.trace").string()), 2);
+  EXPECT_EQ(run_replay(""), 2);
+}
+
+}  // namespace

@@ -1,0 +1,106 @@
+#include "tests/sim/stream.h"
+
+#include <sstream>
+#include <stdexcept>
+
+#include "epd/commands.h"
+
+namespace simtest {
+
+using epdsim::kWiring;
+
+epdsim::BoardSettings quiet_settings() {
+  epdsim::BoardSettings s;
+  s.record_events = true;
+  return s;
+}
+
+Stream::Stream(epdsim::BoardSettings settings) : board_(std::move(settings)) {
+  board_.spi_setup(0, 8'000'000);
+}
+
+void Stream::command(std::uint8_t code) {
+  board_.write(kWiring.cs, 1);
+  board_.write(kWiring.cs, 0);
+  board_.write(kWiring.dc, 0);
+  board_.spi(0, code);
+  board_.write(kWiring.cs, 1);
+}
+
+void Stream::data(std::uint8_t value) {
+  board_.write(kWiring.cs, 1);
+  board_.write(kWiring.cs, 0);
+  board_.write(kWiring.dc, 1);
+  board_.spi(0, value);
+  board_.write(kWiring.cs, 1);
+}
+
+void Stream::send(std::uint8_t code, std::initializer_list<std::uint8_t> values) {
+  command(code);
+  for (std::uint8_t v : values) {
+    data(v);
+  }
+}
+
+void Stream::unselected(std::uint8_t value) {
+  board_.write(kWiring.cs, 1);
+  board_.spi(0, value);
+}
+
+void Stream::reset_line(int level) {
+  board_.write(kWiring.rst, level);
+}
+
+void Stream::reset_pulse() {
+  reset_line(0);
+  board_.counted_pause(10);
+  reset_line(1);
+  board_.counted_pause(10);
+}
+
+void Stream::wait_ready() {
+  while (board_.read(kWiring.busy) != 0) {
+  }
+}
+
+void Stream::run(const std::string& script) {
+  std::istringstream in(script);
+  for (std::string token; in >> token;) {
+    const auto byte = [&] {
+      return static_cast<std::uint8_t>(std::stoul(token.substr(1), nullptr, 16));
+    };
+    switch (token[0]) {
+      case 'C':
+        command(byte());
+        break;
+      case 'D':
+        data(byte());
+        break;
+      case 'X':
+        unselected(byte());
+        break;
+      case 'R':
+        reset_line(token[1] == '1' ? 1 : 0);
+        break;
+      case 'W':
+        wait_ready();
+        break;
+      default:
+        throw std::invalid_argument("unknown script token " + token);
+    }
+  }
+}
+
+void Stream::move_to(int x, int y) {
+  send(epd::kCmdRamXCounter, {static_cast<std::uint8_t>(x)});
+  send(epd::kCmdRamYCounter, {static_cast<std::uint8_t>(y), static_cast<std::uint8_t>(y >> 8)});
+}
+
+void Stream::fill(std::uint8_t code, std::uint8_t value) {
+  command(code);
+  for (unsigned i = 0; i < epd::kPlaneBytes; ++i) {
+    data(value);
+  }
+}
+
+}  // namespace simtest
