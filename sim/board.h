@@ -25,6 +25,7 @@ struct BoardSettings {
   double speed = 0.0;          // EPD_SIM_SPEED: real seconds slept per virtual second of delay
   bool fail_setup = false;     // EPD_SIM_FAULT=setup: wiringPiSetup() returns -1
   bool record_events = false;  // keep the in-process event log (tests)
+  bool keep_frames = false;    // keep every frame the panel showed in memory (tests)
 
   // The emulated panel on the lines. Off, nothing drives the busy line (it reads its
   // pull-down) until a test attaches a device of its own.
@@ -132,7 +133,9 @@ inline void Board::spend(std::uint64_t ns) {
 
 inline void Board::write(int pin, int level) {
   const int value = level ? 1 : 0;
-  log({now_ns_, Call::kWrite, pin, level, 0});
+  if (settings_.record_events || trace_) [[unlikely]] {
+    keep({now_ns_, Call::kWrite, pin, level, 0});
+  }
   if (pin >= 0 && pin < kPinCount) {
     level_[pin] = static_cast<signed char>(value);
     if (device_) {
@@ -144,7 +147,9 @@ inline void Board::write(int pin, int level) {
 
 inline std::uint8_t Board::spi(int channel, std::uint8_t byte) {
   const std::uint8_t received = device_ ? device_->spi_byte(byte, now_ns_) : 0;
-  log({now_ns_, Call::kSpi, channel, byte, received});
+  if (settings_.record_events || trace_) [[unlikely]] {
+    keep({now_ns_, Call::kSpi, channel, byte, received});
+  }
   spend(spi_byte_ns_);
   return received;
 }

@@ -97,7 +97,10 @@ RefreshKind refresh_kind(std::uint8_t control) {
 }
 
 Panel::Panel(Board& board, const BoardSettings& settings)
-    : board_(board), console_(settings.console), preview_(settings.preview) {
+    : board_(board),
+      keep_frames_(settings.keep_frames),
+      console_(settings.console),
+      preview_(settings.preview) {
   // Never written since power-up: a white black memory and an empty red one.
   black_.fill(0xFF);
   red_.fill(0x00);
@@ -459,23 +462,28 @@ void Panel::activate(std::uint64_t now) {
   hold_busy(start, start + duration);
 
   Refresh refresh{kind, control, now, duration, 0};
-  if (kind != RefreshKind::kLoad) {
-    if (kind == RefreshKind::kPartial) {
-      show_changes(black_, red_, shown_);
-      red_ = black_;  // the new picture is the previous one of the next partial refresh
-    } else {
-      show_memories(black_, red_, shown_);
+  if (kind == RefreshKind::kLoad) {
+    refreshes_.push_back(refresh);
+    if (log_) {
+      log_->refresh(refresh, std::string());
     }
-    refresh.frame = static_cast<int>(frames_.size()) + 1;
-    frames_.push_back(Frame{refresh.frame, kind, control, now, shown_});
+    return;
   }
+  if (kind == RefreshKind::kPartial) {
+    show_changes(black_, red_, shown_);
+    red_ = black_;  // the new picture is the previous one of the next partial refresh
+  } else {
+    show_memories(black_, red_, shown_);
+  }
+  refresh.frame = ++frames_shown_;
   refreshes_.push_back(refresh);
+  Frame frame{refresh.frame, kind, control, now, shown_};
   if (log_) {
-    const bool named = folder_ && kind != RefreshKind::kLoad;
-    log_->refresh(refresh, named ? folder_->file_name(frames_.back()) : std::string());
+    log_->refresh(refresh, folder_ ? folder_->file_name(frame) : std::string());
   }
-  if (kind != RefreshKind::kLoad) {
-    show(frames_.back());
+  show(frame);
+  if (keep_frames_) {
+    frames_.push_back(std::move(frame));
   }
 }
 
@@ -554,7 +562,7 @@ std::string Panel::summary() const {
   for (const Refresh& r : refreshes_) {
     ++shown[static_cast<int>(r.kind)];
   }
-  std::string text = std::to_string(frames_.size()) + " refreshes shown (";
+  std::string text = std::to_string(frames_shown_) + " refreshes shown (";
   bool first = true;
   for (RefreshKind kind :
        {RefreshKind::kFull, RefreshKind::kFast, RefreshKind::kBase, RefreshKind::kPartial}) {

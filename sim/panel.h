@@ -107,7 +107,9 @@ class Panel final : public Device {
   const Memory& red_memory() const { return red_; }
   const Picture& shown() const { return shown_; }
   const std::vector<Refresh>& refreshes() const { return refreshes_; }
+  // Every frame shown, when the settings keep them (tests); a long run keeps none.
   const std::vector<Frame>& frames() const { return frames_; }
+  int frames_shown() const { return frames_shown_; }
   const std::vector<Report>& reports() const { return reports_; }
   bool asleep() const { return asleep_; }
   bool in_reset() const { return rst_ == 0; }
@@ -172,6 +174,8 @@ class Panel final : public Device {
 
   std::vector<Refresh> refreshes_;
   std::vector<Frame> frames_;
+  int frames_shown_ = 0;
+  bool keep_frames_ = false;
 
   bool console_ = false;
   bool preview_ = false;

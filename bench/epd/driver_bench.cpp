@@ -10,8 +10,10 @@
 
 namespace {
 
+// The emulated panel on the lines, as in a demo run; no trace, no event log, no frames.
 void BM_DisplayFullFrame(benchmark::State& state) {
-  epdsim::Board::instance().reset({});  // no trace, no event log
+  epdsim::Board::instance().reset({});
+  EPD_HW_Init_GUI();
   std::array<std::uint8_t, 4000> black;
   std::array<std::uint8_t, 4000> red;
   black.fill(0xA5);
@@ -26,7 +28,6 @@ void BM_DisplayFullFrame(benchmark::State& state) {
 BENCHMARK(BM_DisplayFullFrame)->Unit(benchmark::kMicrosecond);
 
 void BM_CountedPauseUnit(benchmark::State& state) {
-  epdsim::Board::instance().reset({});
   for (auto _ : state) {
     delay_xms(1);
   }

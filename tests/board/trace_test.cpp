@@ -63,6 +63,7 @@ TEST(Trace, FileHoldsTheHeaderAndOneLinePerCallOnTheVirtualClock) {
   {
     epdsim::BoardSettings settings;
     settings.trace_path = path.string();
+    settings.panel = false;
     epdsim::Board board(settings);
     set_up_and_send_one_command(board);
   }
@@ -92,6 +93,7 @@ TEST(Trace, FileHoldsTheHeaderAndOneLinePerCallOnTheVirtualClock) {
 TEST(Trace, EventLogHoldsTheSameCallsAndTheCountedPause) {
   epdsim::BoardSettings settings;
   settings.record_events = true;
+  settings.panel = false;
   epdsim::Board board(settings);
   set_up_and_send_one_command(board);
   const auto& events = board.events();
@@ -111,7 +113,9 @@ TEST(Board, SetUpFailsOnlyWhenAskedTo) {
 }
 
 TEST(Board, BusyLineReadsItsPullWhenNothingDrivesIt) {
-  epdsim::Board board;
+  epdsim::BoardSettings no_panel;
+  no_panel.panel = false;
+  epdsim::Board board(no_panel);
   board.pull_up_dn(5, 1);
   EXPECT_EQ(board.read(5), 0);
   board.pull_up_dn(5, 2);

@@ -53,6 +53,7 @@ TEST_F(LinkTest, FailedSetUpIsReportedAndTheSetUpGoesOn) {
   epdsim::BoardSettings settings;
   settings.record_events = true;
   settings.fail_setup = true;
+  settings.panel = false;
   epdsim::Board::instance().reset(settings);
 
   testing::internal::CaptureStdout();
@@ -101,6 +102,7 @@ std::uint64_t one_second_per_look() {
 
 TEST_F(LinkTest, APanelBusyForAMinuteIsReportedOnceOnStandardError) {
   epdsim::BoardSettings quiet;  // no event log: this wait is long
+  quiet.panel = false;
   epdsim::Board::instance().reset(quiet);
   epdtest::ScriptedBusy busy(200'000);
   epdsim::Board::instance().attach(&busy);

@@ -49,6 +49,7 @@ TEST(DemoRun, MakesNoReportAndLeavesAFrameForEveryRefresh) {
 
   epdsim::BoardSettings settings;
   settings.record_events = true;
+  settings.keep_frames = true;
   settings.out_dir = (dir / "frames").string();
   settings.log_path = (dir / "panel.log").string();
   settings.vcd_path = (dir / "run.vcd").string();

@@ -46,6 +46,7 @@ TEST(TraceLines, OtherLinesAreNotEvents) {
 void traced_run(const fs::path& trace) {
   epdsim::BoardSettings settings;
   settings.trace_path = trace.string();
+  settings.keep_frames = true;
   epdsim::Board::instance().reset(settings);
   EPD_GPIO_Init();
   std::array<std::uint8_t, 4000> black, red;
@@ -77,7 +78,9 @@ TEST(Replay, ACapturedTraceShowsWhatTheRunShowed) {
   const epdsim::Memory black = original.black_memory();
   epdsim::Board::instance().reset({});  // closes the trace
 
-  epdsim::Board board{epdsim::BoardSettings{}};
+  epdsim::BoardSettings keep;
+  keep.keep_frames = true;
+  epdsim::Board board{keep};
   std::ifstream trace(dir / "run.trace");
   const epdsim::ReplayResult result = epdsim::replay_trace(board, trace);
   EXPECT_TRUE(result.header_ok);

@@ -12,6 +12,7 @@ using epdsim::kWiring;
 epdsim::BoardSettings quiet_settings() {
   epdsim::BoardSettings s;
   s.record_events = true;
+  s.keep_frames = true;
   return s;
 }
 

@@ -111,6 +111,7 @@ std::vector<std::string> framing_faults(const std::vector<epdsim::Event>& events
 void reset_board() {
   epdsim::BoardSettings settings;
   settings.record_events = true;
+  settings.panel = false;
   epdsim::Board::instance().reset(settings);
 }
 

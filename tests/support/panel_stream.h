@@ -30,7 +30,8 @@ std::vector<Command> commands(const std::vector<epdsim::Event>& events);
 // data/command level is set, one byte moves, chip select rises. Empty when all are.
 std::vector<std::string> framing_faults(const std::vector<epdsim::Event>& events);
 
-// A fresh emulated board that records events, with nothing sent yet.
+// A fresh emulated board that records events, with nothing sent yet and no panel on its
+// lines: the busy line reads its pull-down, 0, unless a test attaches a device.
 void reset_board();
 const std::vector<epdsim::Event>& events();
 
