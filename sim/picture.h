@@ -22,7 +22,7 @@ inline constexpr Rgb rgb(Colour colour) {
     case Colour::kBlack:
       return {0, 0, 0};
     case Colour::kRed:
-      return {255, 0, 0};
+      return {0xC8, 0x10, 0x2E};  // the panel's red, as the picture converter shows it
     case Colour::kWhite:
       break;
   }
