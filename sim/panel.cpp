@@ -258,12 +258,7 @@ void Panel::command_byte(std::uint8_t byte, std::uint64_t now) {
   const CommandInfo* info = find_command(byte);
   if (!info) {
     phase_ = Phase::kUnknown;
-    Report r;
-    r.time_ns = now;
-    r.kind = ReportKind::kUnknownCommand;
-    r.command = byte;
-    r.byte = byte;
-    report(r);
+    report({.time_ns = now, .kind = ReportKind::kUnknownCommand, .command = byte, .byte = byte});
     return;
   }
   expected_ = info->data_count;
@@ -294,26 +289,17 @@ void Panel::data_byte(std::uint8_t byte, std::uint64_t now) {
         }
         return;
       }
-      {
-        Report r;
-        r.time_ns = now;
-        r.kind = ReportKind::kTooManyData;
-        r.command = command_;
-        r.byte = byte;
-        r.expected = expected_;
-        report(r);
-      }
+      report({.time_ns = now,
+              .kind = ReportKind::kTooManyData,
+              .command = command_,
+              .byte = byte,
+              .expected = expected_});
       return;
     case Phase::kUnknown:
       return;  // the unknown command has been reported; its data goes with it
-    case Phase::kIdle: {
-      Report r;
-      r.time_ns = now;
-      r.kind = ReportKind::kStrayData;
-      r.byte = byte;
-      report(r);
+    case Phase::kIdle:
+      report({.time_ns = now, .kind = ReportKind::kStrayData, .byte = byte});
       return;
-    }
   }
 }
 
@@ -323,14 +309,12 @@ void Panel::end_command(std::uint64_t now) {
     log_->memory_end();
   }
   if (phase_ == Phase::kCommand && received_ < expected_) {
-    Report r;
-    r.time_ns = now;
-    r.kind = ReportKind::kTooFewData;
-    r.command = command_;
-    r.byte = command_;
-    r.expected = expected_;
-    r.received = received_;
-    report(r);
+    report({.time_ns = now,
+            .kind = ReportKind::kTooFewData,
+            .command = command_,
+            .byte = command_,
+            .expected = expected_,
+            .received = received_});
   }
   phase_ = Phase::kIdle;
 }
@@ -401,14 +385,12 @@ inline void Panel::store(std::uint8_t byte, std::uint64_t now) {
   if (inside) {
     (*target_)[y * epd::kRowBytes + x] = (regs_.data_entry & kEntryXUp) ? byte : kReversed[byte];
   } else {
-    Report r;
-    r.time_ns = now;
-    r.kind = ReportKind::kOutsideMemory;
-    r.command = command_;
-    r.byte = byte;
-    r.x = static_cast<int>(x);
-    r.y = static_cast<int>(y);
-    report(r);
+    report({.time_ns = now,
+            .kind = ReportKind::kOutsideMemory,
+            .command = command_,
+            .byte = byte,
+            .x = static_cast<int>(x),
+            .y = static_cast<int>(y)});
   }
   if (log_) {
     log_->memory_byte(static_cast<int>(x), static_cast<int>(y), inside);
