@@ -539,12 +539,19 @@ void Panel::close_report_run() {
 
 // ---- The end ----------------------------------------------------------------------------
 
+namespace {
+std::string counted(std::size_t n, const char* one, const char* many) {
+  return std::to_string(n) + " " + (n == 1 ? one : many);
+}
+}  // namespace
+
 std::string Panel::summary() const {
   int shown[kRefreshKinds] = {};
   for (const Refresh& r : refreshes_) {
     ++shown[static_cast<int>(r.kind)];
   }
-  std::string text = std::to_string(frames_shown_) + " refreshes shown (";
+  std::string text =
+      counted(static_cast<std::size_t>(frames_shown_), "refresh", "refreshes") + " shown (";
   bool first = true;
   for (RefreshKind kind :
        {RefreshKind::kFull, RefreshKind::kFast, RefreshKind::kBase, RefreshKind::kPartial}) {
@@ -552,8 +559,9 @@ std::string Panel::summary() const {
             refresh_name(kind);
     first = false;
   }
-  text += "), " + std::to_string(shown[static_cast<int>(RefreshKind::kLoad)]) + " loads, ";
-  text += std::to_string(reports_.size()) + (reports_.size() == 1 ? " report" : " reports");
+  text += "), " + counted(static_cast<std::size_t>(shown[static_cast<int>(RefreshKind::kLoad)]),
+                          "load", "loads");
+  text += ", " + counted(reports_.size(), "report", "reports");
   if (folder_) {
     text += "; frames: " + folder_->index_path();
   } else {

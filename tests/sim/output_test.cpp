@@ -177,7 +177,7 @@ TEST(Log, OneDecodedLinePerCommandWithWritesRefreshesAndReports) {
            "REPORT unknown-command: unknown command 99",
            "REPORT no-chip-select:",
            "REPORT no-chip-select above: 2 times in a row",
-           "end: 1 refreshes shown (0 full, 0 fast, 0 base, 1 partial)",
+           "end: 1 refresh shown (0 full, 0 fast, 0 base, 1 partial)",
        }) {
     EXPECT_NE(log.find(want), std::string::npos) << "missing: " << want << "\n" << log;
   }
@@ -378,7 +378,7 @@ TEST(Console, ReportsAndTheSummaryGoToStandardErrorAndNothingToStandardOutput) {
   EXPECT_NE(err.find("epd-sim frame 1: full refresh"), std::string::npos);
   EXPECT_NE(err.find("command 20 takes 0 data bytes; extra data byte 42 ignored"),
             std::string::npos);
-  EXPECT_NE(err.find("epd-sim: 1 refreshes shown (1 full, 0 fast, 0 base, 0 partial), 0 loads, "
+  EXPECT_NE(err.find("epd-sim: 1 refresh shown (1 full, 0 fast, 0 base, 0 partial), 0 loads, "
                      "1 report; frames not kept"),
             std::string::npos)
       << err;
