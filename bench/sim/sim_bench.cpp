@@ -22,6 +22,26 @@ epdsim::BoardSettings quiet() {
   return s;
 }
 
+// Standard output goes to /dev/null while the program runs: its lines are not the
+// benchmark's.
+class QuietStdout {
+ public:
+  QuietStdout() : saved_(dup(STDOUT_FILENO)) {
+    std::fflush(stdout);
+    const int null = open("/dev/null", O_WRONLY);
+    dup2(null, STDOUT_FILENO);
+    close(null);
+  }
+  ~QuietStdout() {
+    std::fflush(stdout);
+    dup2(saved_, STDOUT_FILENO);
+    close(saved_);
+  }
+
+ private:
+  int saved_;
+};
+
 // The emulated panel's decoder alone: 4000 memory bytes straight into it.
 void BM_DecodeFramePanelOnly(benchmark::State& state) {
   epdsim::Board board(quiet());
@@ -47,7 +67,10 @@ BENCHMARK(BM_DecodeFramePanelOnly)->Unit(benchmark::kMicrosecond);
 // transfer through the board library's calls, the board and the panel.
 void BM_DecodeFrameThroughDriver(benchmark::State& state) {
   epdsim::Board::instance().reset(quiet());
-  EPD_GPIO_Init();
+  {
+    QuietStdout quiet_stdout;
+    EPD_GPIO_Init();
+  }
   std::uint8_t value = 0;
   for (auto _ : state) {
     Epaper_Write_Command(epd::kCmdWriteBlackRam);
@@ -63,25 +86,6 @@ void BM_DecodeFrameThroughDriver(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_DecodeFrameThroughDriver)->Unit(benchmark::kMicrosecond);
-
-// Standard output goes to /dev/null while the demo runs: its lines are not the benchmark's.
-class QuietStdout {
- public:
-  QuietStdout() : saved_(dup(STDOUT_FILENO)) {
-    std::fflush(stdout);
-    const int null = open("/dev/null", O_WRONLY);
-    dup2(null, STDOUT_FILENO);
-    close(null);
-  }
-  ~QuietStdout() {
-    std::fflush(stdout);
-    dup2(saved_, STDOUT_FILENO);
-    close(saved_);
-  }
-
- private:
-  int saved_;
-};
 
 std::uint64_t counted_pause_units() {
   epdsim::BoardSettings settings = quiet();
