@@ -1,6 +1,7 @@
 #include "sim/board.h"
 
 #include <unistd.h>
+#include <cerrno>
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
