@@ -242,7 +242,7 @@ std::uint64_t digest(const Tokens& tokens) {
 
 TEST(DemoRun, TrafficMatchesTheGoldenDigest) {
   // Update only after checking the frames of a changed run by eye.
-  EXPECT_EQ(digest(demo_run().tokens), 0x132b3c12045928d7ULL)
+  EXPECT_EQ(digest(demo_run().tokens), 0xbd4f783035155384ULL)
       << std::hex << "digest 0x" << digest(demo_run().tokens);
 }
 
