@@ -61,8 +61,8 @@ class FontGenerator : public testing::Test {
     const fs::path messages = root_ / "messages.txt";
     const std::string command = quoted(EPD_FONTGEN_PATH) + " --faces " +
                                 quoted(EPD_COURIER_PRIME_DIR) + " --glyphs " +
-                                quoted(glyph_folder) + " --out " + quoted(out()) + " --specimen " +
-                                quoted(out() / "specimen.png") + " 2> " + quoted(messages);
+                                quoted(glyph_folder) + " --out " + quoted(out()) + " --sheet " +
+                                quoted(out() / "glyph_sheet.png") + " 2> " + quoted(messages);
     const int status = std::system(command.c_str());
     errors_ = read_file(messages);
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
@@ -82,7 +82,7 @@ TEST_F(FontGenerator, ReproducesTheCommittedSources) {
     EXPECT_TRUE(read_file(out() / name) == committed)
         << name << " differs from the generator's output; build the target fonts-regenerate";
   }
-  EXPECT_EQ(read_file(out() / "specimen.png").substr(0, 8), "\x89PNG\r\n\x1a\n");
+  EXPECT_EQ(read_file(out() / "glyph_sheet.png").substr(0, 8), "\x89PNG\r\n\x1a\n");
 }
 
 TEST_F(FontGenerator, TouchUpReplacesTheRasterisedGlyph) {

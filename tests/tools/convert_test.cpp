@@ -22,10 +22,10 @@ constexpr Rgb kRed{0xC8, 0x10, 0x2E};
 
 class ConvertTest : public testing::Test {
  protected:
-  // Converts `spec` to raw planes with the extra arguments; both planes, 8000 bytes.
-  std::vector<std::uint8_t> raw_planes(const epdtest::PngSpec& spec,
+  // Converts `picture` to raw planes with the extra arguments; both planes, 8000 bytes.
+  std::vector<std::uint8_t> raw_planes(const epdtest::PngPicture& picture,
                                        std::vector<std::string> extra = {}) {
-    epdtest::write_png(dir_ / "in.png", spec);
+    epdtest::write_png(dir_ / "in.png", picture);
     std::vector<std::string> args = {(dir_ / "in.png").string(), "--format", "raw", "-o",
                                      (dir_ / "out.bin").string()};
     args.insert(args.end(), extra.begin(), extra.end());
@@ -34,8 +34,8 @@ class ConvertTest : public testing::Test {
     return epdtest::read_bytes(dir_ / "out.bin");
   }
 
-  epdimg::InkImage inks(const epdtest::PngSpec& spec, epdimg::Dither dither) {
-    epdtest::write_png(dir_ / "inks.png", spec);
+  epdimg::InkImage inks(const epdtest::PngPicture& picture, epdimg::Dither dither) {
+    epdtest::write_png(dir_ / "inks.png", picture);
     return epdimg::map_inks(epdimg::read_png(dir_ / "inks.png"), dither);
   }
 
@@ -118,9 +118,9 @@ TEST_F(ConvertTest, NearestInkIsChosenPerceptually) {
       {{140, 140, 140}, Ink::kWhite},
       {{100, 100, 100}, Ink::kBlack},
   };
-  const auto spec = epdtest::rgb_png(static_cast<int>(swatches.size()), 1,
-                                     [&](int x, int) { return swatches[x].colour; });
-  const epdimg::InkImage got = inks(spec, epdimg::Dither::kNone);
+  const auto picture = epdtest::rgb_png(static_cast<int>(swatches.size()), 1,
+                                        [&](int x, int) { return swatches[x].colour; });
+  const epdimg::InkImage got = inks(picture, epdimg::Dither::kNone);
   for (std::size_t i = 0; i < swatches.size(); ++i) {
     const Rgb c = swatches[i].colour;
     EXPECT_EQ(got.pixels[i], swatches[i].ink)
@@ -264,7 +264,7 @@ TEST_F(ConvertTest, FitKeepsDetailLeftToRight) {
 
 // ---- Outputs -------------------------------------------------------------------------------
 
-epdtest::PngSpec pattern(int width, int height) {
+epdtest::PngPicture pattern(int width, int height) {
   return epdtest::rgb_png(width, height, [](int x, int y) {
     const int k = (x * 7 + y * 13 + x * y) % 5;
     return k < 2 ? kWhite : k < 4 ? kBlack : kRed;

@@ -15,8 +15,8 @@ constexpr Rgb kBlack{0, 0, 0};
 
 class GlyphTest : public testing::Test {
  protected:
-  epdtest::ToolRun convert(const epdtest::PngSpec& spec, std::vector<std::string> extra) {
-    epdtest::write_png(dir_ / "strip.png", spec);
+  epdtest::ToolRun convert(const epdtest::PngPicture& picture, std::vector<std::string> extra) {
+    epdtest::write_png(dir_ / "strip.png", picture);
     std::vector<std::string> args = {(dir_ / "strip.png").string(), "-o", out_.string()};
     args.insert(args.end(), extra.begin(), extra.end());
     return run_tool(args);

@@ -26,12 +26,12 @@ struct PngWriter {
   ~PngWriter() { png_destroy_write_struct(&png, &info); }
 };
 
-std::vector<png_byte> packed_row(const PngSpec& spec, int y) {
-  const int per_pixel = channels(spec.color_type);
-  const std::size_t count = static_cast<std::size_t>(spec.width) * per_pixel;
-  const std::uint16_t* samples = spec.samples.data() + count * y;
+std::vector<png_byte> packed_row(const PngPicture& picture, int y) {
+  const int per_pixel = channels(picture.color_type);
+  const std::size_t count = static_cast<std::size_t>(picture.width) * per_pixel;
+  const std::uint16_t* samples = picture.samples.data() + count * y;
   std::vector<png_byte> row;
-  if (spec.bit_depth == 16) {
+  if (picture.bit_depth == 16) {
     for (std::size_t i = 0; i < count; ++i) {
       row.push_back(static_cast<png_byte>(samples[i] >> 8));
       row.push_back(static_cast<png_byte>(samples[i] & 0xFF));
@@ -39,7 +39,7 @@ std::vector<png_byte> packed_row(const PngSpec& spec, int y) {
     return row;
   }
   // Depths below 8 pack several samples into a byte, the first in the high bits.
-  const int depth = spec.bit_depth;
+  const int depth = picture.bit_depth;
   row.assign((count * depth + 7) / 8, 0);
   for (std::size_t i = 0; i < count; ++i) {
     const std::size_t bit = i * depth;
@@ -87,7 +87,7 @@ int channels(int color_type) {
   }
 }
 
-void write_png(const std::filesystem::path& path, const PngSpec& spec) {
+void write_png(const std::filesystem::path& path, const PngPicture& picture) {
   std::unique_ptr<std::FILE, FileCloser> file(std::fopen(path.c_str(), "wb"));
   if (!file) {
     throw std::runtime_error("cannot write " + path.string());
@@ -97,37 +97,37 @@ void write_png(const std::filesystem::path& path, const PngSpec& spec) {
     throw std::runtime_error("libpng failed writing " + path.string());
   }
   png_init_io(w.png, file.get());
-  png_set_IHDR(w.png, w.info, static_cast<png_uint_32>(spec.width),
-               static_cast<png_uint_32>(spec.height), spec.bit_depth, spec.color_type,
+  png_set_IHDR(w.png, w.info, static_cast<png_uint_32>(picture.width),
+               static_cast<png_uint_32>(picture.height), picture.bit_depth, picture.color_type,
                PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
-  if (!spec.palette.empty()) {
-    png_set_PLTE(w.png, w.info, spec.palette.data(), static_cast<int>(spec.palette.size()));
+  if (!picture.palette.empty()) {
+    png_set_PLTE(w.png, w.info, picture.palette.data(), static_cast<int>(picture.palette.size()));
   }
-  if (!spec.palette_alpha.empty()) {
-    png_set_tRNS(w.png, w.info, spec.palette_alpha.data(),
-                 static_cast<int>(spec.palette_alpha.size()), nullptr);
+  if (!picture.palette_alpha.empty()) {
+    png_set_tRNS(w.png, w.info, picture.palette_alpha.data(),
+                 static_cast<int>(picture.palette_alpha.size()), nullptr);
   }
   png_write_info(w.png, w.info);
-  for (int y = 0; y < spec.height; ++y) {
-    std::vector<png_byte> row = packed_row(spec, y);
+  for (int y = 0; y < picture.height; ++y) {
+    std::vector<png_byte> row = packed_row(picture, y);
     png_write_row(w.png, row.data());
   }
   png_write_end(w.png, nullptr);
 }
 
-PngSpec rgb_png(int width, int height, const std::function<Rgb(int x, int y)>& colour) {
-  PngSpec spec{width, height, PNG_COLOR_TYPE_RGB, 8, {}, {}, {}};
-  spec.samples.reserve(static_cast<std::size_t>(width) * height * 3);
+PngPicture rgb_png(int width, int height, const std::function<Rgb(int x, int y)>& colour) {
+  PngPicture picture{width, height, PNG_COLOR_TYPE_RGB, 8, {}, {}, {}};
+  picture.samples.reserve(static_cast<std::size_t>(width) * height * 3);
   for (int y = 0; y < height; ++y) {
     for (int x = 0; x < width; ++x) {
       const Rgb c = colour(x, y);
-      spec.samples.insert(spec.samples.end(), {c.r, c.g, c.b});
+      picture.samples.insert(picture.samples.end(), {c.r, c.g, c.b});
     }
   }
-  return spec;
+  return picture;
 }
 
-PngSpec marked_png(int width, int height, Rgb background, int x, int y, Rgb mark) {
+PngPicture marked_png(int width, int height, Rgb background, int x, int y, Rgb mark) {
   return rgb_png(width, height,
                  [&](int px, int py) { return px == x && py == y ? mark : background; });
 }

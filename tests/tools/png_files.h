@@ -30,7 +30,7 @@ class TempDir {
 
 // A PNG as it is stored: `samples` holds channels(color_type) values per pixel, row after
 // row, each within the bit depth; palette pictures hold indices.
-struct PngSpec {
+struct PngPicture {
   int width = 0;
   int height = 0;
   int color_type = PNG_COLOR_TYPE_RGB;
@@ -41,7 +41,7 @@ struct PngSpec {
 };
 
 int channels(int color_type);
-void write_png(const std::filesystem::path& path, const PngSpec& spec);
+void write_png(const std::filesystem::path& path, const PngPicture& picture);
 
 struct Rgb {
   std::uint8_t r, g, b;
@@ -49,9 +49,9 @@ struct Rgb {
 };
 
 // An 8-bit RGB picture whose pixels `colour` gives.
-PngSpec rgb_png(int width, int height, const std::function<Rgb(int x, int y)>& colour);
+PngPicture rgb_png(int width, int height, const std::function<Rgb(int x, int y)>& colour);
 // A picture of one colour with one pixel of another.
-PngSpec marked_png(int width, int height, Rgb background, int x, int y, Rgb mark);
+PngPicture marked_png(int width, int height, Rgb background, int x, int y, Rgb mark);
 
 // An 8-bit sRGB reading of any PNG (transparency composited on white); empty on failure.
 struct RgbPicture {

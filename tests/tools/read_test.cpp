@@ -7,7 +7,7 @@
 namespace {
 
 using epdimg::Ink;
-using epdtest::PngSpec;
+using epdtest::PngPicture;
 
 constexpr int kW = 250;
 constexpr int kH = 122;
@@ -37,41 +37,41 @@ bool has_alpha(int type) {
 }
 
 // Samples of one pixel, scaled to the bit depth.
-void add_samples(PngSpec& spec, Mark mark) {
-  if (spec.color_type == PNG_COLOR_TYPE_PALETTE) {
-    spec.samples.push_back(static_cast<std::uint16_t>(mark));
+void add_samples(PngPicture& picture, Mark mark) {
+  if (picture.color_type == PNG_COLOR_TYPE_PALETTE) {
+    picture.samples.push_back(static_cast<std::uint16_t>(mark));
     return;
   }
-  const unsigned top = (1u << spec.bit_depth) - 1;
+  const unsigned top = (1u << picture.bit_depth) - 1;
   auto scale = [&](unsigned v) { return static_cast<std::uint16_t>(v * top / 255); };
   epdtest::Rgb c{255, 255, 255};
   if (mark == Mark::kInk || mark == Mark::kClear) {
     c = {0, 0, 0};
-  } else if (mark == Mark::kRed && has_colour(spec.color_type)) {
+  } else if (mark == Mark::kRed && has_colour(picture.color_type)) {
     c = {0xC8, 0x10, 0x2E};
   }
-  if (has_colour(spec.color_type)) {
-    spec.samples.insert(spec.samples.end(), {scale(c.r), scale(c.g), scale(c.b)});
+  if (has_colour(picture.color_type)) {
+    picture.samples.insert(picture.samples.end(), {scale(c.r), scale(c.g), scale(c.b)});
   } else {
-    spec.samples.push_back(scale(c.r));
+    picture.samples.push_back(scale(c.r));
   }
-  if (has_alpha(spec.color_type)) {
-    spec.samples.push_back(mark == Mark::kClear ? 0 : static_cast<std::uint16_t>(top));
+  if (has_alpha(picture.color_type)) {
+    picture.samples.push_back(mark == Mark::kClear ? 0 : static_cast<std::uint16_t>(top));
   }
 }
 
-PngSpec marked_picture(int color_type, int bit_depth) {
-  PngSpec spec{kW, kH, color_type, bit_depth, {}, {}, {}};
+PngPicture marked_picture(int color_type, int bit_depth) {
+  PngPicture picture{kW, kH, color_type, bit_depth, {}, {}, {}};
   if (color_type == PNG_COLOR_TYPE_PALETTE) {
-    spec.palette = {{255, 255, 255}, {0, 0, 0}, {0xC8, 0x10, 0x2E}, {0, 0, 0}};
-    spec.palette_alpha = {255, 255, 255, 0};
+    picture.palette = {{255, 255, 255}, {0, 0, 0}, {0xC8, 0x10, 0x2E}, {0, 0, 0}};
+    picture.palette_alpha = {255, 255, 255, 0};
   }
   for (int y = 0; y < kH; ++y) {
     for (int x = 0; x < kW; ++x) {
-      add_samples(spec, mark_at(x, y));
+      add_samples(picture, mark_at(x, y));
     }
   }
-  return spec;
+  return picture;
 }
 
 struct Form {
@@ -127,8 +127,8 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(ReadPng, PartialAlphaBlendsWithWhiteInLinearLight) {
   epdtest::TempDir dir;
   // Black at alpha 50%, red at alpha 0, 16-bit grey+alpha and RGBA alike.
-  PngSpec grey{2, 1, PNG_COLOR_TYPE_GRAY_ALPHA, 8, {}, {}, {0, 128, 0, 0}};
-  PngSpec rgba{2, 1, PNG_COLOR_TYPE_RGB_ALPHA, 16, {}, {}, {0, 0, 0, 32768, 65535, 0, 0, 0}};
+  PngPicture grey{2, 1, PNG_COLOR_TYPE_GRAY_ALPHA, 8, {}, {}, {0, 128, 0, 0}};
+  PngPicture rgba{2, 1, PNG_COLOR_TYPE_RGB_ALPHA, 16, {}, {}, {0, 0, 0, 32768, 65535, 0, 0, 0}};
   epdtest::write_png(dir / "grey.png", grey);
   epdtest::write_png(dir / "rgba.png", rgba);
 

@@ -6,7 +6,7 @@
 #include <sstream>
 #include <stdexcept>
 
-#include "font_specs.h"
+#include "font_cuts.h"
 
 namespace fontgen {
 namespace {

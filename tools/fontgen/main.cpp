@@ -1,5 +1,5 @@
 // fontgen: cuts the five bitmap fonts from the Courier Prime face, applies the hand
-// touch-ups and writes the font sources and a specimen picture.
+// touch-ups and writes the font sources and a glyph sheet.
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -10,10 +10,10 @@
 #include <string>
 #include <vector>
 
-#include "font_specs.h"
+#include "font_cuts.h"
+#include "glyph_sheet.h"
 #include "glyph_text.h"
 #include "rasterizer.h"
-#include "specimen.h"
 #include "table_source.h"
 
 namespace fs = std::filesystem;
@@ -22,11 +22,11 @@ using namespace fontgen;
 namespace {
 
 constexpr const char* kUsage =
-    "usage: fontgen --faces DIR --glyphs DIR --out DIR [--specimen FILE] [--raster DIR]\n"
+    "usage: fontgen --faces DIR --glyphs DIR --out DIR [--sheet FILE] [--raster DIR]\n"
     "  --faces DIR      folder holding the Courier Prime faces (.otf)\n"
     "  --glyphs DIR     folder of the hand touch-ups, one fontN.txt per font\n"
     "  --out DIR        folder that receives font8.cpp ... font24.cpp\n"
-    "  --specimen FILE  also write a magnified picture of every glyph (PNG)\n"
+    "  --sheet FILE  also write a magnified picture of every glyph (PNG)\n"
     "  --raster DIR     also write the glyphs as rasterised, before touch-ups, in the\n"
     "                   touch-up text form: a starting point for new touch-ups\n";
 
@@ -34,7 +34,7 @@ struct Options {
   fs::path faces;
   fs::path glyphs;
   fs::path out;
-  std::optional<fs::path> specimen;
+  std::optional<fs::path> sheet;
   std::optional<fs::path> raster;
 };
 
@@ -55,8 +55,8 @@ std::optional<Options> parse_options(int argc, char** argv) {
       options.glyphs = value;
     } else if (name == "--out") {
       options.out = value;
-    } else if (name == "--specimen") {
-      options.specimen = value;
+    } else if (name == "--sheet") {
+      options.sheet = value;
     } else if (name == "--raster") {
       options.raster = value;
     } else {
@@ -77,8 +77,8 @@ void write_text(const fs::path& path, const std::string& text) {
   }
 }
 
-GlyphSet rasterise(const FontSpec& spec, const fs::path& faces) {
-  const fs::path face_path = faces / spec.face;
+GlyphSet rasterise(const FontCut& cut, const fs::path& faces) {
+  const fs::path face_path = faces / cut.face;
   if (!fs::exists(face_path)) {
     throw std::runtime_error("the face " + face_path.string() + " does not exist");
   }
@@ -87,14 +87,14 @@ GlyphSet rasterise(const FontSpec& spec, const fs::path& faces) {
   for (int code = kFirstCode; code <= kLastCode; ++code) {
     // The space is blank by definition, whatever the face's space glyph holds.
     glyphs[static_cast<std::size_t>(code - kFirstCode)] =
-        code == ' ' ? Bitmap(spec.width, spec.height) : rasterizer.render(code, spec);
+        code == ' ' ? Bitmap(cut.width, cut.height) : rasterizer.render(code, cut);
   }
   return glyphs;
 }
 
-void write_raster(const fs::path& path, const FontSpec& spec, const GlyphSet& glyphs) {
+void write_raster(const fs::path& path, const FontCut& cut, const GlyphSet& glyphs) {
   std::ofstream out(path);
-  out << "; " << spec.name << " as rasterised, " << spec.width << " x " << spec.height << "\n";
+  out << "; " << cut.name << " as rasterised, " << cut.width << " x " << cut.height << "\n";
   for (int code = kFirstCode; code <= kLastCode; ++code) {
     out << '\n';
     write_glyph_block(out, code, glyphs[static_cast<std::size_t>(code - kFirstCode)]);
@@ -112,11 +112,11 @@ void apply_touch_ups(GlyphSet& glyphs, const GlyphBlocks& touch_ups) {
 
 // A table must never hold an inked space or a blank printable character: text that
 // uses it would silently show gaps.
-void check_ink(const FontSpec& spec, const GlyphSet& glyphs) {
+void check_ink(const FontCut& cut, const GlyphSet& glyphs) {
   for (int code = kFirstCode; code <= kLastCode; ++code) {
     const bool blank = glyphs[static_cast<std::size_t>(code - kFirstCode)].blank();
     if (blank != (code == ' ')) {
-      throw std::runtime_error(std::string(spec.name) + ": the glyph of code " +
+      throw std::runtime_error(std::string(cut.name) + ": the glyph of code " +
                                std::to_string(code) + (blank ? " has no ink" : " is not blank"));
     }
   }
@@ -124,25 +124,25 @@ void check_ink(const FontSpec& spec, const GlyphSet& glyphs) {
 
 void run(const Options& options) {
   std::vector<GlyphSet> fonts;
-  for (const FontSpec& spec : kFontSpecs) {
-    GlyphSet glyphs = rasterise(spec, options.faces);
+  for (const FontCut& cut : kFontCuts) {
+    GlyphSet glyphs = rasterise(cut, options.faces);
     if (options.raster) {
-      write_raster(*options.raster / (std::string(spec.file) + ".txt"), spec, glyphs);
+      write_raster(*options.raster / (std::string(cut.file) + ".txt"), cut, glyphs);
     }
-    const fs::path touch_up_path = options.glyphs / (std::string(spec.file) + ".txt");
-    const GlyphBlocks touch_ups = read_glyph_file(touch_up_path, spec.width, spec.height);
+    const fs::path touch_up_path = options.glyphs / (std::string(cut.file) + ".txt");
+    const GlyphBlocks touch_ups = read_glyph_file(touch_up_path, cut.width, cut.height);
     apply_touch_ups(glyphs, touch_ups);
-    check_ink(spec, glyphs);
-    write_text(options.out / (std::string(spec.file) + ".cpp"),
-               table_source(spec, glyphs, static_cast<int>(touch_ups.size())));
+    check_ink(cut, glyphs);
+    write_text(options.out / (std::string(cut.file) + ".cpp"),
+               table_source(cut, glyphs, static_cast<int>(touch_ups.size())));
     fonts.push_back(glyphs);
   }
-  if (options.specimen) {
-    std::vector<SpecimenFont> specimen;
+  if (options.sheet) {
+    std::vector<SheetFont> sheets;
     for (std::size_t i = 0; i < fonts.size(); ++i) {
-      specimen.push_back({&kFontSpecs[i], &fonts[i]});
+      sheets.push_back({&kFontCuts[i], &fonts[i]});
     }
-    write_specimen(*options.specimen, specimen);
+    write_glyph_sheet(*options.sheet, sheets);
   }
 }
 

@@ -63,8 +63,8 @@ int shift_into(int low, int high, int size) {
   return 0;
 }
 
-Bitmap place(const Rendered& glyph, int origin_x, int baseline, const FontSpec& spec) {
-  Bitmap cell(spec.width, spec.height);
+Bitmap place(const Rendered& glyph, int origin_x, int baseline, const FontCut& cut) {
+  Bitmap cell(cut.width, cut.height);
   for (int row = 0; row < static_cast<int>(glyph.bitmap.rows); ++row) {
     for (int column = 0; column < static_cast<int>(glyph.bitmap.width); ++column) {
       if (glyph.ink(column, row)) {
@@ -77,9 +77,9 @@ Bitmap place(const Rendered& glyph, int origin_x, int baseline, const FontSpec& 
 
 // The face's underscore sits too close under the baseline for the small cells, where it
 // would merge with the descenders; only its length is taken.
-Bitmap underscore(int left, int right, const FontSpec& spec) {
-  Bitmap cell(spec.width, spec.height);
-  for (int row = spec.underscore_top; row <= spec.underscore_bottom; ++row) {
+Bitmap underscore(int left, int right, const FontCut& cut) {
+  Bitmap cell(cut.width, cut.height);
+  for (int row = cut.underscore_top; row <= cut.underscore_bottom; ++row) {
     for (int column = left; column <= right; ++column) {
       cell.set(column, row, true);
     }
@@ -117,14 +117,13 @@ Rasterizer::Rasterizer(const std::filesystem::path& face_path) {
 
 Rasterizer::~Rasterizer() = default;
 
-Bitmap Rasterizer::render(int code, const FontSpec& spec) {
+Bitmap Rasterizer::render(int code, const FontCut& cut) {
   FT_Face face = face_.get();
-  check(
-      FT_Set_Char_Size(face, std::lround(spec.x_ppem * 64), std::lround(spec.y_ppem * 64), 72, 72),
-      "setting the size");
+  check(FT_Set_Char_Size(face, std::lround(cut.x_ppem * 64), std::lround(cut.y_ppem * 64), 72, 72),
+        "setting the size");
   check(FT_Load_Char(face, static_cast<FT_ULong>(code), FT_LOAD_TARGET_MONO), "loading a glyph");
-  if (spec.embolden > 0) {
-    const auto strength = static_cast<FT_Pos>(std::lround(spec.embolden * 64));
+  if (cut.embolden > 0) {
+    const auto strength = static_cast<FT_Pos>(std::lround(cut.embolden * 64));
     check(FT_Outline_EmboldenXY(&face->glyph->outline, strength, 0), "emboldening a glyph");
   }
   check(FT_Render_Glyph(face->glyph, FT_RENDER_MODE_MONO), "rendering a glyph");
@@ -132,20 +131,20 @@ Bitmap Rasterizer::render(int code, const FontSpec& spec) {
   const Rendered glyph{face->glyph->bitmap, face->glyph->bitmap_left, face->glyph->bitmap_top};
   // The pen starts where the glyph's advance is centred in the cell, as on a typewriter.
   const int advance = static_cast<int>(face->glyph->advance.x / 64);
-  int origin_x = (spec.width - advance) / 2;
-  int baseline = spec.baseline;
+  int origin_x = (cut.width - advance) / 2;
+  int baseline = cut.baseline;
   const InkBox box = ink_box(glyph, origin_x, baseline);
   if (box.empty()) {
-    return Bitmap(spec.width, spec.height);
+    return Bitmap(cut.width, cut.height);
   }
-  const int shift_x = shift_into(box.left, box.right, spec.width);
+  const int shift_x = shift_into(box.left, box.right, cut.width);
   if (code == '_') {
-    return underscore(box.left + shift_x, box.right + shift_x, spec);
+    return underscore(box.left + shift_x, box.right + shift_x, cut);
   }
   origin_x += shift_x;
-  baseline += shift_into(box.top, box.bottom, spec.height);
+  baseline += shift_into(box.top, box.bottom, cut.height);
 
-  return place(glyph, origin_x, baseline, spec);
+  return place(glyph, origin_x, baseline, cut);
 }
 
 }  // namespace fontgen

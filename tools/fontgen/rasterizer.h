@@ -5,7 +5,7 @@
 #include <memory>
 
 #include "bitmap.h"
-#include "font_specs.h"
+#include "font_cuts.h"
 
 struct FT_LibraryRec_;
 struct FT_FaceRec_;
@@ -20,8 +20,8 @@ class Rasterizer {
   Rasterizer(const Rasterizer&) = delete;
   Rasterizer& operator=(const Rasterizer&) = delete;
 
-  // The glyph of `code` scaled and placed into the cell of `spec`.
-  Bitmap render(int code, const FontSpec& spec);
+  // The glyph of `code` scaled and placed into the cell of `cut`.
+  Bitmap render(int code, const FontCut& cut);
 
  private:
   struct LibraryCloser {

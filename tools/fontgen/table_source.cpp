@@ -25,29 +25,29 @@ std::string character_name(int code) {
   return std::string("'") + static_cast<char>(code) + "'";
 }
 
-std::string face_name(const FontSpec& spec) {
-  std::string name(spec.face);
+std::string face_name(const FontCut& cut) {
+  std::string name(cut.face);
   return name.substr(0, name.rfind('.'));
 }
 
-std::string touch_up_note(const FontSpec& spec, int touched_up) {
+std::string touch_up_note(const FontCut& cut, int touched_up) {
   if (touched_up == 0) {
     return "no glyph touched up by hand";
   }
   return std::to_string(touched_up) + " of the 94 glyphs drawn by hand in glyphs/" +
-         std::string(spec.file) + ".txt";
+         std::string(cut.file) + ".txt";
 }
 
-void write_header(std::ostringstream& out, const FontSpec& spec, int touched_up) {
-  const int table_size = kGlyphCount * spec.height * bytes_per_row(spec.width);
-  out << "// " << spec.name << ": " << spec.width << " x " << spec.height
+void write_header(std::ostringstream& out, const FontCut& cut, int touched_up) {
+  const int table_size = kGlyphCount * cut.height * bytes_per_row(cut.width);
+  out << "// " << cut.name << ": " << cut.width << " x " << cut.height
       << " pixel cells for the codes 32 to 126, one row per line with its picture.\n"
-      << "// Rasterised by tools/fontgen from " << face_name(spec)
+      << "// Rasterised by tools/fontgen from " << face_name(cut)
       << " (SIL Open Font License 1.1, see\n"
-      << "// LICENSE-CourierPrime.txt), " << touch_up_note(spec, touched_up) << ".\n"
+      << "// LICENSE-CourierPrime.txt), " << touch_up_note(cut, touched_up) << ".\n"
       << "// Generated: change the generator or the touch-ups and regenerate, not this file.\n"
       << "#include \"fonts/fonts.h\"\n\n"
-      << "const uint8_t " << spec.name << "_Table[" << table_size << "] = {\n";
+      << "const uint8_t " << cut.name << "_Table[" << table_size << "] = {\n";
 }
 
 }  // namespace
@@ -66,16 +66,16 @@ std::vector<std::uint8_t> pack_glyph(const Bitmap& glyph) {
   return bytes;
 }
 
-std::string table_source(const FontSpec& spec, const GlyphSet& glyphs, int touched_up) {
+std::string table_source(const FontCut& cut, const GlyphSet& glyphs, int touched_up) {
   std::ostringstream out;
-  write_header(out, spec, touched_up);
-  const int row_bytes = bytes_per_row(spec.width);
+  write_header(out, cut, touched_up);
+  const int row_bytes = bytes_per_row(cut.width);
   for (int index = 0; index < kGlyphCount; ++index) {
     const Bitmap& glyph = glyphs[static_cast<std::size_t>(index)];
     const int code = kFirstCode + index;
     out << "    // " << character_name(code) << " (" << code << ")\n";
     const std::vector<std::uint8_t> bytes = pack_glyph(glyph);
-    for (int row = 0; row < spec.height; ++row) {
+    for (int row = 0; row < cut.height; ++row) {
       out << "   ";
       for (int byte = 0; byte < row_bytes; ++byte) {
         out << ' ' << hex_byte(bytes[static_cast<std::size_t>(row * row_bytes + byte)]) << ',';
@@ -84,8 +84,8 @@ std::string table_source(const FontSpec& spec, const GlyphSet& glyphs, int touch
     }
   }
   out << "};\n\n"
-      << "const FontRecord " << spec.name << " = {" << spec.name << "_Table, " << spec.width << ", "
-      << spec.height << "};\n";
+      << "const FontRecord " << cut.name << " = {" << cut.name << "_Table, " << cut.width << ", "
+      << cut.height << "};\n";
   return out.str();
 }
 

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "bitmap.h"
-#include "font_specs.h"
+#include "font_cuts.h"
 
 namespace fontgen {
 
@@ -17,6 +17,6 @@ using GlyphSet = std::array<Bitmap, kGlyphCount>;
 std::vector<std::uint8_t> pack_glyph(const Bitmap& glyph);
 // Already in the project's clang-format style, so that formatting leaves it unchanged.
 // `touched_up` is the number of glyphs that come from the hand touch-ups.
-std::string table_source(const FontSpec& spec, const GlyphSet& glyphs, int touched_up);
+std::string table_source(const FontCut& cut, const GlyphSet& glyphs, int touched_up);
 
 }  // namespace fontgen

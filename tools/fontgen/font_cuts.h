@@ -11,7 +11,7 @@ inline constexpr int kFirstCode = 32;
 inline constexpr int kLastCode = 126;
 inline constexpr int kGlyphCount = kLastCode - kFirstCode + 1;
 
-struct FontSpec {
+struct FontCut {
   std::string_view name;  // record name in the C sources, e.g. "Font12"
   std::string_view file;  // base name of the generated source and of the touch-up file
   int width;
@@ -34,7 +34,7 @@ struct FontSpec {
 inline constexpr std::string_view kRegularFace = "Courier Prime.otf";
 inline constexpr std::string_view kBoldFace = "Courier Prime Bold.otf";
 
-inline constexpr std::array<FontSpec, 5> kFontSpecs{{
+inline constexpr std::array<FontCut, 5> kFontCuts{{
     {"Font8", "font8", 5, 8, kRegularFace, 8.4, 9.6, 0.0, 6, 7, 7},
     {"Font12", "font12", 7, 12, kRegularFace, 11.67, 13.1, 0.0, 9, 11, 11},
     {"Font16", "font16", 11, 16, kRegularFace, 16.5, 15.6, 0.7, 11, 15, 15},

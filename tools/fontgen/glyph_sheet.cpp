@@ -1,4 +1,4 @@
-#include "specimen.h"
+#include "glyph_sheet.h"
 
 #include <png.h>
 
@@ -64,28 +64,28 @@ class Canvas {
   std::vector<std::uint8_t> pixels_;
 };
 
-int grid_width(const FontSpec& spec) {
-  return kGridColumns * (spec.width * kScale + 1) + 1;
+int grid_width(const FontCut& cut) {
+  return kGridColumns * (cut.width * kScale + 1) + 1;
 }
 
-int samples_width(const FontSpec& spec) {
+int samples_width(const FontCut& cut) {
   std::size_t longest = 0;
   for (std::string_view text : kSamples) {
     longest = std::max(longest, text.size());
   }
-  return static_cast<int>(longest) * spec.width * kScale;
+  return static_cast<int>(longest) * cut.width * kScale;
 }
 
-int block_height(const FontSpec& spec) {
-  const int grid = kGridRows * (spec.height * kScale + 1) + 1;
-  return grid + kMargin + static_cast<int>(kSamples.size()) * spec.height * kScale;
+int block_height(const FontCut& cut) {
+  const int grid = kGridRows * (cut.height * kScale + 1) + 1;
+  return grid + kMargin + static_cast<int>(kSamples.size()) * cut.height * kScale;
 }
 
 // Returns the y just below the grid.
-int draw_grid(Canvas& canvas, int top, const SpecimenFont& font) {
-  const int cell_width = font.spec->width * kScale + 1;
-  const int cell_height = font.spec->height * kScale + 1;
-  canvas.fill(kMargin, top, grid_width(*font.spec), kGridRows * cell_height + 1, kGrid);
+int draw_grid(Canvas& canvas, int top, const SheetFont& font) {
+  const int cell_width = font.cut->width * kScale + 1;
+  const int cell_height = font.cut->height * kScale + 1;
+  canvas.fill(kMargin, top, grid_width(*font.cut), kGridRows * cell_height + 1, kGrid);
   for (int index = 0; index < kGridColumns * kGridRows; ++index) {
     const int x = kMargin + 1 + index % kGridColumns * cell_width;
     const int y = top + 1 + index / kGridColumns * cell_height;
@@ -97,9 +97,9 @@ int draw_grid(Canvas& canvas, int top, const SpecimenFont& font) {
   return top + kGridRows * cell_height + 1;
 }
 
-void draw_samples(Canvas& canvas, int top, const SpecimenFont& font) {
-  const int step_x = font.spec->width * kScale;
-  const int step_y = font.spec->height * kScale;
+void draw_samples(Canvas& canvas, int top, const SheetFont& font) {
+  const int step_x = font.cut->width * kScale;
+  const int step_y = font.cut->height * kScale;
   for (std::size_t line = 0; line < kSamples.size(); ++line) {
     const std::string_view text = kSamples[line];
     for (std::size_t position = 0; position < text.size(); ++position) {
@@ -113,18 +113,18 @@ void draw_samples(Canvas& canvas, int top, const SpecimenFont& font) {
 
 }  // namespace
 
-void write_specimen(const std::filesystem::path& path, std::span<const SpecimenFont> fonts) {
+void write_glyph_sheet(const std::filesystem::path& path, std::span<const SheetFont> fonts) {
   int width = 0;
   int height = kMargin;
-  for (const SpecimenFont& font : fonts) {
-    width = std::max({width, grid_width(*font.spec), samples_width(*font.spec)});
-    height += block_height(*font.spec) + 2 * kMargin;
+  for (const SheetFont& font : fonts) {
+    width = std::max({width, grid_width(*font.cut), samples_width(*font.cut)});
+    height += block_height(*font.cut) + 2 * kMargin;
   }
   Canvas canvas(width + 2 * kMargin, height);
   int top = kMargin;
-  for (const SpecimenFont& font : fonts) {
+  for (const SheetFont& font : fonts) {
     draw_samples(canvas, draw_grid(canvas, top, font) + kMargin, font);
-    top += block_height(*font.spec) + 2 * kMargin;
+    top += block_height(*font.cut) + 2 * kMargin;
   }
   canvas.save(path);
 }
