@@ -100,6 +100,8 @@ class Board {
   static Board& make_instance();
   static inline Board* instance_ = nullptr;
 
+  // Whether calls are kept at all (event log or trace): one test on the per-byte path.
+  bool keeping() const { return settings_.record_events || trace_ != nullptr; }
   void log(const Event& event);
   void keep(const Event& event);
   void spend(std::uint64_t ns);
@@ -122,7 +124,7 @@ class Board {
 // The calls every byte of the program makes, inline: a full frame is 40000 of them.
 
 inline void Board::log(const Event& event) {
-  if (settings_.record_events || trace_) [[unlikely]] {
+  if (keeping()) [[unlikely]] {
     keep(event);
   }
 }
@@ -133,7 +135,7 @@ inline void Board::spend(std::uint64_t ns) {
 
 inline void Board::write(int pin, int level) {
   const int value = level ? 1 : 0;
-  if (settings_.record_events || trace_) [[unlikely]] {
+  if (keeping()) [[unlikely]] {
     keep({now_ns_, Call::kWrite, pin, level, 0});
   }
   if (pin >= 0 && pin < kPinCount) {
@@ -147,7 +149,7 @@ inline void Board::write(int pin, int level) {
 
 inline std::uint8_t Board::spi(int channel, std::uint8_t byte) {
   const std::uint8_t received = device_ ? device_->spi_byte(byte, now_ns_) : 0;
-  if (settings_.record_events || trace_) [[unlikely]] {
+  if (keeping()) [[unlikely]] {
     keep({now_ns_, Call::kSpi, channel, byte, received});
   }
   spend(spi_byte_ns_);

@@ -69,10 +69,9 @@ epdimg::Planes planes_of(const std::filesystem::path& png) {
       epdimg::map_inks(epdimg::to_landscape(epdimg::read_png(png)), epdimg::Dither::kNone));
 }
 
-TEST(RoundTrip, LandscapePngComesBackFromThePanel) {
-  epdtest::TempDir dir;
-  epdtest::write_png(dir / "in.png", epdtest::rgb_png(250, 122, landscape_pixel));
-  const epdimg::Planes planes = planes_of(dir / "in.png");
+// Converts the PNG, sends it and checks every pixel the panel shows against landscape_pixel.
+void expect_panel_shows_landscape_pixels(const std::filesystem::path& png) {
+  const epdimg::Planes planes = planes_of(png);
   const epdsim::Picture shown = shown_after_full_refresh(planes.black.data(), planes.red.data());
   for (int y = 0; y < 122; ++y) {
     for (int x = 0; x < 250; ++x) {
@@ -81,19 +80,19 @@ TEST(RoundTrip, LandscapePngComesBackFromThePanel) {
   }
 }
 
+TEST(RoundTrip, LandscapePngComesBackFromThePanel) {
+  epdtest::TempDir dir;
+  epdtest::write_png(dir / "in.png", epdtest::rgb_png(250, 122, landscape_pixel));
+  expect_panel_shows_landscape_pixels(dir / "in.png");
+}
+
 TEST(RoundTrip, PortraitPngIsTheLandscapeViewTurnedClockwise) {
   epdtest::TempDir dir;
   // Portrait pixel (px, py) shows at landscape (py, 121 - px).
   epdtest::write_png(dir / "in.png", epdtest::rgb_png(122, 250, [](int px, int py) {
                        return landscape_pixel(py, 121 - px);
                      }));
-  const epdimg::Planes planes = planes_of(dir / "in.png");
-  const epdsim::Picture shown = shown_after_full_refresh(planes.black.data(), planes.red.data());
-  for (int y = 0; y < 122; ++y) {
-    for (int x = 0; x < 250; ++x) {
-      ASSERT_EQ(shown.at(x, y), as_panel_colour(landscape_pixel(x, y))) << x << ", " << y;
-    }
-  }
+  expect_panel_shows_landscape_pixels(dir / "in.png");
 }
 
 TEST(RoundTrip, DemoPicturesShowAsTheConverterPreviewsThem) {

@@ -20,20 +20,21 @@ Stream::Stream(epdsim::BoardSettings settings) : board_(std::move(settings)) {
   board_.spi_setup(0, 8'000'000);
 }
 
-void Stream::command(std::uint8_t code) {
+// One byte framed as the driver frames it; dc 0 for a command, 1 for data.
+void Stream::framed(int dc, std::uint8_t byte) {
   board_.write(kWiring.cs, 1);
   board_.write(kWiring.cs, 0);
-  board_.write(kWiring.dc, 0);
-  board_.spi(0, code);
+  board_.write(kWiring.dc, dc);
+  board_.spi(0, byte);
   board_.write(kWiring.cs, 1);
 }
 
+void Stream::command(std::uint8_t code) {
+  framed(0, code);
+}
+
 void Stream::data(std::uint8_t value) {
-  board_.write(kWiring.cs, 1);
-  board_.write(kWiring.cs, 0);
-  board_.write(kWiring.dc, 1);
-  board_.spi(0, value);
-  board_.write(kWiring.cs, 1);
+  framed(1, value);
 }
 
 void Stream::send(std::uint8_t code, std::initializer_list<std::uint8_t> values) {

@@ -43,6 +43,8 @@ class Stream {
   void fill(std::uint8_t code, std::uint8_t value);
 
  private:
+  void framed(int dc, std::uint8_t byte);
+
   epdsim::Board board_;
 };
 
