@@ -27,7 +27,7 @@ void write_file(const fs::path& path, const std::string& text) {
 }
 
 std::string quoted(const fs::path& path) {
-  return "'" + path.string() + "'";
+  return std::string("'").append(path.string()).append("'");
 }
 
 class FontGenerator : public testing::Test {

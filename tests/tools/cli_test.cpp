@@ -273,8 +273,12 @@ TEST(Program, ExitStatusAndStreams) {
   EXPECT_EQ(text(err), "");
 
   epdtest::write_bytes(dir / "photo.png", {'G', 'I', 'F', '8'});
-  EXPECT_EQ(shell("'" + (dir / "photo.png").string() + "' -o '" + (dir / "x.cpp").string() + "'"),
-            1);
+  const std::string args = std::string("'")
+                               .append((dir / "photo.png").string())
+                               .append("' -o '")
+                               .append((dir / "x.cpp").string())
+                               .append("'");
+  EXPECT_EQ(shell(args), 1);
   EXPECT_EQ(text(err), "epd-image: " + (dir / "photo.png").string() + ": not a PNG file\n");
   EXPECT_FALSE(std::filesystem::exists(dir / "x.cpp"));
 }

@@ -44,7 +44,8 @@ class TemporaryFile {
  public:
   explicit TemporaryFile(const std::filesystem::path& target) {
     const std::filesystem::path dir = target.has_parent_path() ? target.parent_path() : ".";
-    name_ = (dir / ("." + target.filename().string() + ".XXXXXX")).string();
+    // A hidden name beside the target; built with append, which g++ 12 does not misread.
+    name_ = (dir / std::string(".").append(target.filename().string()).append(".XXXXXX")).string();
     fd_ = mkstemp(name_.data());
     if (fd_ < 0) {
       throw ImageError(system_error("cannot create a file there"));
