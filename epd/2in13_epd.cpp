@@ -1,3 +1,11 @@
+// The panel driver. Every byte goes out through send_byte, framed by its own chip-select
+// cycle; every sequence below is a list of commands with their data, as the panel's
+// controller takes them, built from the facts in panel/facts.h.
+//
+//   EPD_Dis_Part / EPD_Dis_Part_Windows / EPD_Dis_Part_myself
+//     -> write_windows -> write_window -> send -> Epaper_Write_Command / _Data -> send_byte
+//   EPD_Display / EPD_WhiteScreen_ALL* / EPD_SetRAMValue_BaseMap
+//     -> write_memory -> Epaper_Write_Data -> send_byte
 #include "epd/2in13_epd.h"
 
 #include <chrono>
@@ -6,23 +14,27 @@
 
 #include "board/board.h"
 #include "epd/busy_clock.h"
-#include "epd/commands.h"
-
-using namespace epd;
 
 namespace {
 
-constexpr int kSpiChannel = 0;
-constexpr int kSpiClockHz = 8'000'000;
 constexpr std::uint32_t kPassesPerUnit = 12000;
 constexpr std::uint32_t kResetHalfUnits = 10;
 constexpr std::uint32_t kDeepSleepUnits = 100;
-constexpr unsigned kDriverOutputPauseMs = 10;
+constexpr std::uint32_t kDriverOutputPauseUnits = 10;  // the drawing initialisation's
+constexpr unsigned kDriverOutputPauseMs = 10;          // the full initialisation's
+// The fast initialisation drives the controller's full gate count and picks its waveform
+// by the temperature it writes.
+constexpr std::uint32_t kFastGateLines = 296;
+constexpr std::uint8_t kFastTemperature[2] = {0x64, 0x00};
 constexpr std::uint8_t kAlignFill = 0xFC;  // the six leading 1 bits of an aligned row
 // The busy wait looks at the clock once per this many reads, to keep its loop tight.
 constexpr std::uint32_t kReadsPerClockCheck = 1024;
 
-MonotonicMs busy_clock = steady_ms;
+epd::MonotonicMs busy_clock = epd::steady_ms;
+
+constexpr std::uint8_t low_byte(std::uint32_t value) {
+  return static_cast<std::uint8_t>(value);
+}
 
 void send(std::uint8_t command, std::initializer_list<std::uint8_t> data) {
   Epaper_Write_Command(command);
@@ -36,7 +48,7 @@ void send_byte(std::uint8_t byte, int dc_level) {
   digitalWrite(PIN_CS, 0);
   digitalWrite(PIN_DC, dc_level);
   unsigned char buffer = byte;  // the byte received meanwhile lands here and is dropped
-  wiringPiSPIDataRW(kSpiChannel, &buffer, 1);
+  wiringPiSPIDataRW(EPD_SPI_CHANNEL, &buffer, 1);
   digitalWrite(PIN_CS, 1);
 }
 
@@ -48,19 +60,33 @@ void reset_pulse() {
 }
 
 void refresh(std::uint8_t update_control) {
-  send(kCmdDisplayUpdate2, {update_control});
-  Epaper_Write_Command(kCmdMasterActivation);
+  send(EPD_CMD_UPDATE_CONTROL, {update_control});
+  Epaper_Write_Command(EPD_CMD_MASTER_ACTIVATION);
   Epaper_READBUSY();
 }
 
-// Driver output control with a pause before each of its three data bytes.
+// Driver output control for the panel's 250 gate lines, with a pause before each of its
+// three data bytes.
 template <typename Pause>
 void driver_output_paused(Pause pause) {
-  Epaper_Write_Command(kCmdDriverOutput);
-  for (std::uint8_t value : {0xF9, 0x00, 0x00}) {
+  Epaper_Write_Command(EPD_CMD_DRIVER_OUTPUT);
+  for (std::uint8_t value :
+       {EPD_ROW_LOW(EPD_LAST_ROW), EPD_ROW_HIGH(EPD_LAST_ROW), EPD_SCAN_DEFAULT}) {
     pause();
     Epaper_Write_Data(value);
   }
+}
+
+// The whole memory as the full and fast initialisations address it: byte columns 15 down
+// to 0, rows 0 up to 249.
+void window_whole_memory_x_down() {
+  send(EPD_CMD_X_WINDOW, {EPD_LAST_BYTE_COLUMN, 0});
+  send(EPD_CMD_Y_WINDOW, {0, 0, EPD_ROW_LOW(EPD_LAST_ROW), EPD_ROW_HIGH(EPD_LAST_ROW)});
+}
+
+void start_at_whole_memory_x_down() {
+  send(EPD_CMD_X_COUNTER, {EPD_LAST_BYTE_COLUMN});
+  send(EPD_CMD_Y_COUNTER, {0, 0});
 }
 
 // Byte j of an aligned row: six 1 bits, then pixel columns 0 to 121 of the picture row.
@@ -77,9 +103,9 @@ enum class Invert : std::uint8_t { kNo = 0x00, kYes = 0xFF };
 void write_memory(std::uint8_t command, const std::uint8_t* plane, Form form, Invert invert) {
   Epaper_Write_Command(command);
   const auto flip = static_cast<std::uint8_t>(invert);
-  for (unsigned row = 0; row < kPanelRows; ++row) {
-    const std::uint8_t* p = plane + row * kRowBytes;
-    for (unsigned j = 0; j < kRowBytes; ++j) {
+  for (unsigned row = 0; row < EPD_HEIGHT; ++row) {
+    const std::uint8_t* p = plane + row * EPD_ROW_BYTES;
+    for (unsigned j = 0; j < EPD_ROW_BYTES; ++j) {
       const std::uint8_t byte = form == Form::kAligned ? aligned_byte(p, j) : p[j];
       Epaper_Write_Data(static_cast<std::uint8_t>(byte ^ flip));
     }
@@ -88,54 +114,67 @@ void write_memory(std::uint8_t command, const std::uint8_t* plane, Form form, In
 
 void fill_memory(std::uint8_t command, std::uint8_t value) {
   Epaper_Write_Command(command);
-  for (unsigned i = 0; i < kPlaneBytes; ++i) {
+  for (unsigned i = 0; i < EPD_PLANE_BYTES; ++i) {
     Epaper_Write_Data(value);
   }
 }
 
-// A row value as the two bytes the panel takes. `test` decides whether a high byte is
-// formed; every byte is sent as its low 8 bits.
+// ---- Window addressing ------------------------------------------------------------------
+
+// A row number as the two bytes the panel takes. The high byte is formed only for a row
+// that counts as above 255: EPD_Dis_Part_myself decides that on y_start, not on the row
+// it sends, which differs for y_start 0 alone.
 struct RowBytes {
   std::uint8_t low;
   std::uint8_t high;
 };
 
-RowBytes split_row(std::uint32_t value, std::uint32_t test) {
-  if (test > 255) {
-    return {static_cast<std::uint8_t>(value), static_cast<std::uint8_t>(value >> 8)};
-  }
-  return {static_cast<std::uint8_t>(value), 0};
+RowBytes row_bytes(std::uint32_t row, bool above_255) {
+  return {low_byte(row), above_255 ? low_byte(row >> 8) : std::uint8_t{0}};
 }
 
+// A byte of the Y window, which the windows give counted back from the last row.
 std::uint8_t from_last_row(std::uint8_t byte) {
-  return static_cast<std::uint8_t>(249 - byte);
+  return low_byte(EPD_LAST_ROW - byte);
 }
+
+// Where a window's rows start: at its y_start (EPD_Dis_Part), or one row above it
+// (EPD_Dis_Part_myself).
+enum class RowOrigin { kYStart, kRowAbove };
 
 // One window of the black memory: its addressing commands and its picture bytes.
-void write_window(std::uint32_t x_start, RowBytes start, std::uint32_t end_row,
-                  const std::uint8_t* part_data, std::uint32_t part_rows,
-                  std::uint32_t part_columns) {
-  const std::uint32_t x_first = 15 - x_start / 8;
-  const std::uint32_t x_last = 16 - (x_start / 8 + part_columns / 8);
-  const RowBytes end = split_row(end_row, end_row);
-  const auto x_first_byte = static_cast<std::uint8_t>(x_first);
+void write_window(const EPD_Window& w, std::uint32_t part_rows, std::uint32_t part_columns,
+                  RowOrigin origin) {
+  const std::uint32_t first_byte_column = w.x_start / 8;
+  const std::uint8_t x_first = low_byte(EPD_LAST_BYTE_COLUMN - first_byte_column);
+  const std::uint8_t x_last = low_byte(EPD_ROW_BYTES - (first_byte_column + part_columns / 8));
+  const std::uint32_t start_row = origin == RowOrigin::kRowAbove ? w.y_start - 1 : w.y_start;
+  const std::uint32_t end_row = w.y_start + part_rows - 1;
+  const RowBytes start = row_bytes(start_row, w.y_start > 255);
+  const RowBytes end = row_bytes(end_row, end_row > 255);
 
-  send(kCmdRamXWindow, {x_first_byte, static_cast<std::uint8_t>(x_last)});
-  send(kCmdRamYWindow, {from_last_row(start.low), from_last_row(start.high), from_last_row(end.low),
-                        from_last_row(end.high)});
-  send(kCmdRamXCounter, {x_first_byte});
-  send(kCmdRamYCounter, {start.low, start.high});
+  send(EPD_CMD_X_WINDOW, {x_first, x_last});
+  send(EPD_CMD_Y_WINDOW, {from_last_row(start.low), from_last_row(start.high),
+                          from_last_row(end.low), from_last_row(end.high)});
+  send(EPD_CMD_X_COUNTER, {x_first});
+  send(EPD_CMD_Y_COUNTER, {start.low, start.high});
 
-  Epaper_Write_Command(kCmdWriteBlackRam);
+  Epaper_Write_Command(EPD_CMD_WRITE_BLACK);
   const std::uint32_t count = part_rows * part_columns / 8;
   for (std::uint32_t i = 0; i < count; ++i) {
-    Epaper_Write_Data(part_data[i]);
+    Epaper_Write_Data(w.part_data[i]);
   }
 }
 
-void begin_partial() {
+// Windows under one reset pulse and one border setting, then one partial refresh.
+void write_windows(const EPD_Window* windows, std::uint32_t count, std::uint32_t part_rows,
+                   std::uint32_t part_columns, RowOrigin origin) {
   reset_pulse();
-  send(kCmdBorderWaveform, {kBorderPartial});
+  send(EPD_CMD_BORDER, {EPD_BORDER_PARTIAL});
+  for (std::uint32_t i = 0; i < count; ++i) {
+    write_window(windows[i], part_rows, part_columns, origin);
+  }
+  EPD_Part_Update();
 }
 
 }  // namespace
@@ -168,15 +207,15 @@ void EPD_GPIO_Init(void) {
   pinMode(PIN_DC, BOARD_OUTPUT);
   pinMode(PIN_BUSY, BOARD_INPUT);
   pullUpDnControl(PIN_BUSY, BOARD_PUD_DOWN);
-  wiringPiSPISetup(kSpiChannel, kSpiClockHz);
+  wiringPiSPISetup(EPD_SPI_CHANNEL, EPD_SPI_CLOCK_HZ);
 }
 
 void Epaper_Write_Command(uint8_t command) {
-  send_byte(command, 0);
+  send_byte(command, EPD_DC_COMMAND);
 }
 
 void Epaper_Write_Data(uint8_t value) {
-  send_byte(value, 1);
+  send_byte(value, EPD_DC_DATA);
 }
 
 void Epaper_READBUSY(void) {
@@ -190,10 +229,11 @@ void Epaper_READBUSY(void) {
     if (warned || ++reads % kReadsPerClockCheck != 0) {
       continue;
     }
-    if (busy_clock() - since >= kBusyWarningMs) {
+    if (busy_clock() - since >= epd::kBusyWarningMs) {
       std::fprintf(stderr,
-                   "epd: the panel has been busy for 60 s; check the BUSY wiring (pin 5) and "
-                   "the panel's power\n");
+                   "epd: the panel has been busy for 60 s; check the BUSY wiring (pin %d) and "
+                   "the panel's power\n",
+                   PIN_BUSY);
       warned = true;
     }
   }
@@ -214,115 +254,116 @@ void delay_xms(uint32_t units) {
 void EPD_HW_Init(void) {
   reset_pulse();
   Epaper_READBUSY();
-  Epaper_Write_Command(kCmdSoftwareReset);
+  Epaper_Write_Command(EPD_CMD_SOFTWARE_RESET);
   Epaper_READBUSY();
   driver_output_paused([] { delay(kDriverOutputPauseMs); });
-  send(kCmdDataEntryMode, {kEntryXDecYInc});
-  send(kCmdRamXWindow, {0x0F, 0x00});
-  send(kCmdRamYWindow, {0x00, 0x00, 0xF9, 0x00});
-  send(kCmdRamXCounter, {0x0F});
-  send(kCmdRamYCounter, {0x00, 0x00});
-  send(kCmdBorderWaveform, {kBorderFull});
-  send(kCmdDisplayUpdate1, {0x00, 0x80});
-  send(kCmdTemperatureSensor, {kInternalTemperature});
+  send(EPD_CMD_DATA_ENTRY, {EPD_ENTRY_X_DOWN_Y_UP});
+  window_whole_memory_x_down();
+  start_at_whole_memory_x_down();
+  send(EPD_CMD_BORDER, {EPD_BORDER_FULL});
+  send(EPD_CMD_UPDATE_OPTIONS, {EPD_RAM_AS_WRITTEN, EPD_SOURCE_RANGE});
+  send(EPD_CMD_TEMPERATURE_SENSOR, {EPD_SENSOR_INTERNAL});
   Epaper_READBUSY();
 }
 
 void EPD_HW_Init_Fast(void) {
   reset_pulse();
-  Epaper_Write_Command(kCmdSoftwareReset);
+  Epaper_Write_Command(EPD_CMD_SOFTWARE_RESET);
   Epaper_READBUSY();
-  send(kCmdDriverOutput, {0x27, 0x01, 0x00});
-  send(kCmdDataEntryMode, {kEntryXDecYInc});
-  send(kCmdRamXWindow, {0x0F, 0x00});
-  send(kCmdRamYWindow, {0x00, 0x00, 0xF9, 0x00});
-  send(kCmdTemperatureSensor, {kInternalTemperature});
-  refresh(kUpdateLoadFast);
-  send(kCmdRamXCounter, {0x0F});
-  send(kCmdRamYCounter, {0x00, 0x00});
-  send(kCmdWriteTemperature, {0x64, 0x00});
-  refresh(kUpdateLoadTemp);
+  send(EPD_CMD_DRIVER_OUTPUT,
+       {EPD_ROW_LOW(kFastGateLines - 1), EPD_ROW_HIGH(kFastGateLines - 1), EPD_SCAN_DEFAULT});
+  send(EPD_CMD_DATA_ENTRY, {EPD_ENTRY_X_DOWN_Y_UP});
+  window_whole_memory_x_down();
+  send(EPD_CMD_TEMPERATURE_SENSOR, {EPD_SENSOR_INTERNAL});
+  refresh(EPD_UPDATE_LOAD_FAST);
+  start_at_whole_memory_x_down();
+  send(EPD_CMD_WRITE_TEMPERATURE, {kFastTemperature[0], kFastTemperature[1]});
+  refresh(EPD_UPDATE_LOAD_WRITTEN);
 }
 
 void EPD_HW_Init_GUI(void) {
   reset_pulse();
   Epaper_READBUSY();
-  Epaper_Write_Command(kCmdSoftwareReset);
+  Epaper_Write_Command(EPD_CMD_SOFTWARE_RESET);
   Epaper_READBUSY();
-  driver_output_paused([] { delay_xms(10); });
-  send(kCmdDataEntryMode, {kEntryXIncYDec});
-  send(kCmdRamXWindow, {0x00, 0x0F});
-  send(kCmdRamYWindow, {0xF9, 0x00, 0x00, 0x00});
-  send(kCmdBorderWaveform, {kBorderFull});
-  send(kCmdTemperatureSensor, {kInternalTemperature});
-  send(kCmdRamXCounter, {0x00});
-  send(kCmdRamYCounter, {0xF9, 0x00});
+  driver_output_paused([] { delay_xms(kDriverOutputPauseUnits); });
+  // The canvas planes go in as they are: byte columns 0 up to 15, rows 249 down to 0.
+  send(EPD_CMD_DATA_ENTRY, {EPD_ENTRY_X_UP_Y_DOWN});
+  send(EPD_CMD_X_WINDOW, {0, EPD_LAST_BYTE_COLUMN});
+  send(EPD_CMD_Y_WINDOW, {EPD_ROW_LOW(EPD_LAST_ROW), EPD_ROW_HIGH(EPD_LAST_ROW), 0, 0});
+  send(EPD_CMD_BORDER, {EPD_BORDER_FULL});
+  send(EPD_CMD_TEMPERATURE_SENSOR, {EPD_SENSOR_INTERNAL});
+  send(EPD_CMD_X_COUNTER, {0});
+  send(EPD_CMD_Y_COUNTER, {EPD_ROW_LOW(EPD_LAST_ROW), EPD_ROW_HIGH(EPD_LAST_ROW)});
   Epaper_READBUSY();
 }
 
 void EPD_Update(void) {
-  refresh(kUpdateFull);
+  refresh(EPD_UPDATE_FULL);
 }
 
 void EPD_Update_Fast(void) {
-  refresh(kUpdateFast);
+  refresh(EPD_UPDATE_FAST);
 }
 
 void EPD_Update_BaseMap(void) {
-  refresh(kUpdateBaseMap);
+  refresh(EPD_UPDATE_BASE_MAP);
 }
 
 void EPD_Part_Update(void) {
-  refresh(kUpdatePartial);
+  refresh(EPD_UPDATE_PARTIAL);
 }
 
 void EPD_DeepSleep(void) {
-  send(kCmdDeepSleep, {kDeepSleepMode1});
+  send(EPD_CMD_DEEP_SLEEP, {EPD_SLEEP_MODE_1});
   delay_xms(kDeepSleepUnits);
 }
 
 void EPD_WhiteScreen_White(void) {
-  fill_memory(kCmdWriteBlackRam, 0xFF);
-  fill_memory(kCmdWriteRedRam, 0x00);
+  fill_memory(EPD_CMD_WRITE_BLACK, 0xFF);
+  fill_memory(EPD_CMD_WRITE_RED, 0x00);
   EPD_Update();
 }
 
 // ---- Full-frame transfers --------------------------------------------------------------
 
 void EPD_Display(const uint8_t* black_data, const uint8_t* red_data) {
-  write_memory(kCmdWriteBlackRam, black_data, Form::kPlain, Invert::kNo);
-  write_memory(kCmdWriteRedRam, red_data, Form::kPlain, Invert::kYes);
+  write_memory(EPD_CMD_WRITE_BLACK, black_data, Form::kPlain, Invert::kNo);
+  write_memory(EPD_CMD_WRITE_RED, red_data, Form::kPlain, Invert::kYes);
   EPD_Update();
 }
 
 void EPD_WhiteScreen_ALL(const uint8_t* black_data, const uint8_t* red_data) {
-  write_memory(kCmdWriteBlackRam, black_data, Form::kAligned, Invert::kNo);
-  write_memory(kCmdWriteRedRam, red_data, Form::kAligned, Invert::kYes);
+  write_memory(EPD_CMD_WRITE_BLACK, black_data, Form::kAligned, Invert::kNo);
+  write_memory(EPD_CMD_WRITE_RED, red_data, Form::kAligned, Invert::kYes);
   EPD_Update();
 }
 
 void EPD_WhiteScreen_ALL_Fast(const uint8_t* black_data, const uint8_t* red_data) {
-  write_memory(kCmdWriteBlackRam, black_data, Form::kAligned, Invert::kNo);
-  write_memory(kCmdWriteRedRam, red_data, Form::kAligned, Invert::kYes);
+  write_memory(EPD_CMD_WRITE_BLACK, black_data, Form::kAligned, Invert::kNo);
+  write_memory(EPD_CMD_WRITE_RED, red_data, Form::kAligned, Invert::kYes);
   EPD_Update_Fast();
 }
 
 void EPD_SetRAMValue_BaseMap(const uint8_t* black_data, const uint8_t* red_data) {
-  write_memory(kCmdWriteBlackRam, black_data, Form::kAligned, Invert::kNo);
-  write_memory(kCmdWriteRedRam, red_data, Form::kAligned, Invert::kYes);
+  write_memory(EPD_CMD_WRITE_BLACK, black_data, Form::kAligned, Invert::kNo);
+  write_memory(EPD_CMD_WRITE_RED, red_data, Form::kAligned, Invert::kYes);
   EPD_Update_BaseMap();
   // The partial refresh compares the black memory against the red one: start both equal.
-  write_memory(kCmdWriteRedRam, black_data, Form::kAligned, Invert::kNo);
+  write_memory(EPD_CMD_WRITE_RED, black_data, Form::kAligned, Invert::kNo);
 }
 
 // ---- Partial windows -------------------------------------------------------------------
 
+void EPD_Dis_Part_Windows(const EPD_Window* windows, uint32_t count, uint32_t part_rows,
+                          uint32_t part_columns) {
+  write_windows(windows, count, part_rows, part_columns, RowOrigin::kYStart);
+}
+
 void EPD_Dis_Part(uint32_t x_start, uint32_t y_start, const uint8_t* part_data, uint32_t part_rows,
                   uint32_t part_columns) {
-  begin_partial();
-  write_window(x_start, split_row(y_start, y_start), y_start + part_rows - 1, part_data, part_rows,
-               part_columns);
-  EPD_Part_Update();
+  const EPD_Window window = {x_start, y_start, part_data};
+  write_windows(&window, 1, part_rows, part_columns, RowOrigin::kYStart);
 }
 
 void EPD_Dis_Part_myself(uint32_t x_start1, uint32_t y_start1, const uint8_t* part_data1,
@@ -331,21 +372,10 @@ void EPD_Dis_Part_myself(uint32_t x_start1, uint32_t y_start1, const uint8_t* pa
                          uint32_t x_start4, uint32_t y_start4, const uint8_t* part_data4,
                          uint32_t x_start5, uint32_t y_start5, const uint8_t* part_data5,
                          uint32_t part_rows, uint32_t part_columns) {
-  struct Placement {
-    std::uint32_t x_start;
-    std::uint32_t y_start;
-    const std::uint8_t* data;
-  };
-  const Placement windows[] = {{x_start1, y_start1, part_data1},
-                               {x_start2, y_start2, part_data2},
-                               {x_start3, y_start3, part_data3},
-                               {x_start4, y_start4, part_data4},
-                               {x_start5, y_start5, part_data5}};
-  begin_partial();
-  for (const Placement& w : windows) {
-    // The start row is one above y_start; whether it gets a high byte is decided on y_start.
-    write_window(w.x_start, split_row(w.y_start - 1, w.y_start), w.y_start + part_rows - 1, w.data,
-                 part_rows, part_columns);
-  }
-  EPD_Part_Update();
+  const EPD_Window windows[] = {{x_start1, y_start1, part_data1},
+                                {x_start2, y_start2, part_data2},
+                                {x_start3, y_start3, part_data3},
+                                {x_start4, y_start4, part_data4},
+                                {x_start5, y_start5, part_data5}};
+  write_windows(windows, 5, part_rows, part_columns, RowOrigin::kRowAbove);
 }

@@ -15,10 +15,6 @@ namespace {
 constexpr uint16_t kBlack = GUI_BLACK;
 constexpr uint16_t kRed = GUI_RED;
 
-constexpr int32_t kCentredDot = 1;
-constexpr int32_t kSolidLine = 0;
-constexpr int32_t kDottedLine = 1;
-constexpr int32_t kFilled = 1;
 constexpr uint32_t kDotEvery = 3;  // a dotted line plots every third position
 
 constexpr uint8_t kFirstGlyph = 32;
@@ -174,7 +170,7 @@ void Gui_DrawBitMap(const uint8_t* bitmap) {
     Gui_SetPixel(static_cast<uint16_t>(x - 1), static_cast<uint16_t>(y - 1), colour);
     return;
   }
-  if (dot_style == kCentredDot) {
+  if (dot_style == GUI_DOT_CENTRED) {
     if (dot_size == 0) {
       return;  // a centred square of side 2n - 1 has no size for n = 0
     }
@@ -208,10 +204,10 @@ void Gui_DrawBitMap(const uint8_t* bitmap) {
   for (;;) {
     ++count;
     const bool plot =
-        line_style == kSolidLine || (line_style == kDottedLine && count % kDotEvery == 0);
+        line_style == GUI_LINE_SOLID || (line_style == GUI_LINE_DOTTED && count % kDotEvery == 0);
     if (plot) {
       Gui_Draw_Point(static_cast<uint16_t>(x), static_cast<uint16_t>(y), colour, line_width,
-                     kCentredDot);
+                     GUI_DOT_CENTRED);
     }
     if (x == x_end && y == y_end) {
       return;
@@ -234,16 +230,16 @@ void Gui_Draw_Rectangle(uint16_t x_start, uint16_t y_start, uint16_t x_end, uint
       y_end > Image.height) {
     return;
   }
-  if (fill == kFilled) {
+  if (fill == GUI_FILLED) {
     for (uint16_t y = y_start; y < y_end; ++y) {
-      Gui_Draw_Line(x_start, y, x_end, y, colour, line_width, kSolidLine);
+      Gui_Draw_Line(x_start, y, x_end, y, colour, line_width, GUI_LINE_SOLID);
     }
     return;
   }
-  Gui_Draw_Line(x_start, y_start, x_end, y_start, colour, line_width, kSolidLine);
-  Gui_Draw_Line(x_start, y_start, x_start, y_end, colour, line_width, kSolidLine);
-  Gui_Draw_Line(x_end, y_start, x_end, y_end, colour, line_width, kSolidLine);
-  Gui_Draw_Line(x_start, y_end, x_end, y_end, colour, line_width, kSolidLine);
+  Gui_Draw_Line(x_start, y_start, x_end, y_start, colour, line_width, GUI_LINE_SOLID);
+  Gui_Draw_Line(x_start, y_start, x_start, y_end, colour, line_width, GUI_LINE_SOLID);
+  Gui_Draw_Line(x_end, y_start, x_end, y_end, colour, line_width, GUI_LINE_SOLID);
+  Gui_Draw_Line(x_start, y_end, x_end, y_end, colour, line_width, GUI_LINE_SOLID);
 }
 
 namespace {
@@ -253,7 +249,7 @@ namespace {
                                    uint16_t colour, uint32_t line_width) {
   const auto at = [&](uint32_t x, uint32_t y) {
     Gui_Draw_Point(static_cast<uint16_t>(x), static_cast<uint16_t>(y), colour, line_width,
-                   kCentredDot);
+                   GUI_DOT_CENTRED);
   };
   at(cx + a, cy + b);
   at(cx + b, cy + a);
@@ -278,7 +274,7 @@ void Gui_Draw_Circle(uint16_t x_center, uint16_t y_center, uint16_t radius, uint
   uint32_t b = radius;
   int32_t d = 1 - int32_t{radius};
   while (a < b) {
-    if (fill == kFilled) {
+    if (fill == GUI_FILLED) {
       for (uint32_t k = a; k <= b; ++k) {
         plot_octants(x_center, y_center, a, k, colour, line_width);
       }

@@ -6,6 +6,7 @@
 #include <stdint.h>
 
 #include "fonts/fonts.h"
+#include "panel/facts.h"
 
 #ifdef __cplusplus
 extern "C" {
@@ -19,7 +20,20 @@ enum {
   GUI_TRANSPARENT = 255 /* as a text background: leave paper pixels untouched */
 };
 
-enum { GUI_PLANE_BYTES = 4000 };
+/* Dot styles of Gui_Draw_Point: a square of side 2n - 1 centred on the point, or one of
+ * side n grown right and down from it (any value but GUI_DOT_CENTRED). */
+enum { GUI_DOT_FROM_CORNER = 0, GUI_DOT_CENTRED = 1 };
+
+/* Line styles of Gui_Draw_Line: every position, or every third (any other value draws
+ * nothing). */
+enum { GUI_LINE_SOLID = 0, GUI_LINE_DOTTED = 1 };
+
+/* Fill selectors of Gui_Draw_Rectangle and Gui_Draw_Circle; both take every value but
+ * GUI_FILLED as an outline. */
+enum { GUI_OUTLINE = 0, GUI_FILLED = 1 };
+
+/* Each canvas plane is a plane bitmap of the panel's size. */
+enum { GUI_PLANE_BYTES = EPD_PLANE_BYTES };
 
 typedef struct {
   uint8_t* data;         /* target of Gui_DrawBitMap */

@@ -1,12 +1,11 @@
 #include "sim/board.h"
 
-#include <unistd.h>
-#include <cerrno>
 #include <chrono>
-#include <cstdlib>
 #include <cstring>
 #include <thread>
 
+#include "board/board.h"
+#include "sim/outputs/outputs.h"
 #include "sim/panel.h"
 
 namespace epdsim {
@@ -16,67 +15,15 @@ bool valid_pin(int pin) {
   return pin >= 0 && pin < kPinCount;
 }
 
-double parse_speed(const char* text) {
-  char* end = nullptr;
-  const double value = std::strtod(text, &end);
-  if (end == text || *end != '\0' || !(value >= 0.0)) {
-    std::fprintf(stderr,
-                 "epd-sim: EPD_SIM_SPEED=%s is not a non-negative number; running at speed 0\n",
-                 text);
-    return 0.0;
-  }
-  return value;
-}
-
-bool parse_preview(const char* text) {
-  if (!text || !*text) {
-    return isatty(STDERR_FILENO) == 1;
-  }
-  if (std::strcmp(text, "1") == 0) {
-    return true;
-  }
-  if (std::strcmp(text, "0") != 0) {
-    std::fprintf(stderr, "epd-sim: EPD_SIM_PREVIEW=%s is neither 0 nor 1; no preview\n", text);
-  }
-  return false;
-}
-
 }  // namespace
-
-BoardSettings BoardSettings::from_environment() {
-  BoardSettings s;
-  if (const char* trace = std::getenv("EPD_SIM_TRACE"); trace && *trace) {
-    s.trace_path = trace;
-  }
-  if (const char* speed = std::getenv("EPD_SIM_SPEED"); speed && *speed) {
-    s.speed = parse_speed(speed);
-  }
-  if (const char* out = std::getenv("EPD_SIM_OUT"); out && *out) {
-    s.out_dir = out;
-  }
-  if (const char* log = std::getenv("EPD_SIM_LOG"); log && *log) {
-    s.log_path = log;
-  }
-  if (const char* vcd = std::getenv("EPD_SIM_VCD"); vcd && *vcd) {
-    s.vcd_path = vcd;
-  }
-  s.preview = parse_preview(std::getenv("EPD_SIM_PREVIEW"));
-  s.console = true;
-  if (const char* fault = std::getenv("EPD_SIM_FAULT"); fault && *fault) {
-    if (std::strcmp(fault, "setup") == 0) {
-      s.fail_setup = true;
-    } else {
-      std::fprintf(stderr, "epd-sim: EPD_SIM_FAULT=%s is unknown (known: setup); ignored\n", fault);
-    }
-  }
-  return s;
-}
 
 Board::Board(BoardSettings settings) {
   reset(std::move(settings));
 }
 
-Board::~Board() = default;
+Board::~Board() {
+  close_panel();
+}
 
 Board& Board::make_instance() {
   static Board board(BoardSettings::from_environment());
@@ -84,18 +31,22 @@ Board& Board::make_instance() {
   return board;
 }
 
+// The panel finishes its outputs while the old settings and clock still hold.
+void Board::close_panel() {
+  if (panel_) {
+    panel_->finish();
+  }
+  device_ = nullptr;
+  outputs_.reset();
+  panel_.reset();
+}
+
 void Board::reset(BoardSettings settings) {
-  panel_.reset();  // finishes its outputs while the old settings and clock still hold
+  close_panel();
   settings_ = std::move(settings);
   trace_.reset();
   if (!settings_.trace_path.empty()) {
-    trace_.reset(std::fopen(settings_.trace_path.c_str(), "w"));
-    if (!trace_) {
-      std::fprintf(stderr, "epd-sim: cannot write the trace to %s: %s\n",
-                   settings_.trace_path.c_str(), std::strerror(errno));
-    } else {
-      std::fprintf(trace_.get(), "%s\n", kTraceHeader);
-    }
+    trace_ = epdtrace::TraceWriter::open(settings_.trace_path, "epd-sim");
   }
   events_.clear();
   now_ns_ = 0;
@@ -104,7 +55,8 @@ void Board::reset(BoardSettings settings) {
   std::memset(pull_, 0, sizeof pull_);
   device_ = nullptr;
   if (settings_.panel) {
-    panel_ = std::make_unique<Panel>(*this, settings_);
+    panel_ = std::make_unique<Panel>(*this, settings_.keep_frames);
+    outputs_ = std::make_unique<Outputs>(*panel_, settings_);
     device_ = panel_.get();
   }
 }
@@ -114,11 +66,8 @@ void Board::reset(BoardSettings settings) {
   if (settings_.record_events) {
     events_.push_back(event);
   }
-  if (trace_ && event.call != Call::kCountedPause) {
-    char line[kMaxTraceLine + 1];
-    std::size_t n = format_trace_line(event, line);
-    line[n++] = '\n';
-    std::fwrite(line, 1, n, trace_.get());
+  if (trace_) {
+    trace_->write(event);
   }
 }
 
@@ -180,7 +129,7 @@ int Board::read(int pin) {
     } else if (level_[pin] >= 0) {
       value = level_[pin];
     } else {
-      value = pull_[pin] == 2 ? 1 : 0;  // pulled up reads 1; pulled down or floating, 0
+      value = pull_[pin] == BOARD_PUD_UP ? 1 : 0;  // pulled down or floating reads 0
     }
   }
   log({start, Call::kRead, pin, 0, value});

@@ -6,40 +6,25 @@
 #pragma once
 
 #include <cstdint>
-#include <cstdio>
 #include <memory>
-#include <string>
 #include <vector>
 
-#include "sim/event.h"
+#include "sim/settings.h"
+#include "trace/event.h"
+#include "trace/writer.h"
 
 namespace epdsim {
+
+// The board's calls are the trace's events.
+using epdtrace::Call;
+using epdtrace::Event;
+using epdtrace::kTraceHeader;
+using epdtrace::trace_line;
 
 inline constexpr std::uint64_t kCallCostNs = 100;
 // A counted pause unit (12000 empty loop passes) as a Raspberry Pi-class core spends it.
 inline constexpr std::uint64_t kCountedPauseUnitNs = 40'000;
 inline constexpr int kPinCount = 64;
-
-struct BoardSettings {
-  std::string trace_path;      // EPD_SIM_TRACE: write every call to this file
-  double speed = 0.0;          // EPD_SIM_SPEED: real seconds slept per virtual second of delay
-  bool fail_setup = false;     // EPD_SIM_FAULT=setup: wiringPiSetup() returns -1
-  bool record_events = false;  // keep the in-process event log (tests)
-  bool keep_frames = false;    // keep every frame the panel showed in memory (tests)
-
-  // The emulated panel on the lines. Off, nothing drives the busy line (it reads its
-  // pull-down) until a test attaches a device of its own.
-  bool panel = true;
-  std::string out_dir;   // EPD_SIM_OUT: a PNG per displayed frame and index.html
-  std::string log_path;  // EPD_SIM_LOG: the decoded command log
-  std::string vcd_path;  // EPD_SIM_VCD: the line-level waveform
-  bool preview = false;  // EPD_SIM_PREVIEW, else on when standard error is a terminal
-  bool console = false;  // reports and the exit summary on standard error (the program's)
-
-  // Reads the EPD_SIM_* variables; a malformed value is reported on standard error and
-  // left at its default.
-  static BoardSettings from_environment();
-};
 
 // Something wired to the board's lines: the emulated panel. The board tells it about every
 // line change and SPI byte, and asks it for the level of the lines it drives.
@@ -53,6 +38,7 @@ class Device {
 };
 
 class Panel;
+class Outputs;
 
 class Board {
  public:
@@ -105,20 +91,18 @@ class Board {
   void log(const Event& event);
   void keep(const Event& event);
   void spend(std::uint64_t ns);
-
-  struct FileCloser {
-    void operator()(std::FILE* f) const { std::fclose(f); }
-  };
+  void close_panel();
 
   BoardSettings settings_;
-  std::unique_ptr<std::FILE, FileCloser> trace_;
+  std::unique_ptr<epdtrace::TraceWriter> trace_;
   std::vector<Event> events_;
   Device* device_ = nullptr;
   std::uint64_t now_ns_ = 0;
   std::uint64_t spi_byte_ns_ = kCallCostNs;
   signed char level_[kPinCount];
   signed char pull_[kPinCount];
-  std::unique_ptr<Panel> panel_;  // last: it goes before the rest of the board
+  std::unique_ptr<Panel> panel_;
+  std::unique_ptr<Outputs> outputs_;  // what watches the panel
 };
 
 // The calls every byte of the program makes, inline: a full frame is 40000 of them.

@@ -3,8 +3,9 @@
 
 #include <array>
 #include <cstdint>
+#include <iterator>
 
-#include "epd/commands.h"
+#include "panel/facts.h"
 
 namespace epdsim {
 
@@ -17,22 +18,22 @@ struct CommandInfo {
 };
 
 inline constexpr CommandInfo kCommandSet[] = {
-    {epd::kCmdDriverOutput, 3, "driver output control"},
-    {epd::kCmdDeepSleep, 1, "deep sleep mode"},
-    {epd::kCmdDataEntryMode, 1, "data entry mode"},
-    {epd::kCmdSoftwareReset, 0, "software reset"},
-    {epd::kCmdTemperatureSensor, 1, "temperature sensor select"},
-    {epd::kCmdWriteTemperature, 2, "write temperature register"},
-    {epd::kCmdMasterActivation, 0, "master activation"},
-    {epd::kCmdDisplayUpdate1, 2, "display update control 1"},
-    {epd::kCmdDisplayUpdate2, 1, "display update control 2"},
-    {epd::kCmdWriteBlackRam, kAnyDataCount, "write black memory"},
-    {epd::kCmdWriteRedRam, kAnyDataCount, "write red memory"},
-    {epd::kCmdBorderWaveform, 1, "border waveform"},
-    {epd::kCmdRamXWindow, 2, "memory X window"},
-    {epd::kCmdRamYWindow, 4, "memory Y window"},
-    {epd::kCmdRamXCounter, 1, "memory X counter"},
-    {epd::kCmdRamYCounter, 2, "memory Y counter"},
+    {EPD_CMD_DRIVER_OUTPUT, 3, "driver output control"},
+    {EPD_CMD_DEEP_SLEEP, 1, "deep sleep mode"},
+    {EPD_CMD_DATA_ENTRY, 1, "data entry mode"},
+    {EPD_CMD_SOFTWARE_RESET, 0, "software reset"},
+    {EPD_CMD_TEMPERATURE_SENSOR, 1, "temperature sensor select"},
+    {EPD_CMD_WRITE_TEMPERATURE, 2, "write temperature register"},
+    {EPD_CMD_MASTER_ACTIVATION, 0, "master activation"},
+    {EPD_CMD_UPDATE_OPTIONS, 2, "display update control 1"},
+    {EPD_CMD_UPDATE_CONTROL, 1, "display update control 2"},
+    {EPD_CMD_WRITE_BLACK, kAnyDataCount, "write black memory"},
+    {EPD_CMD_WRITE_RED, kAnyDataCount, "write red memory"},
+    {EPD_CMD_BORDER, 1, "border waveform"},
+    {EPD_CMD_X_WINDOW, 2, "memory X window"},
+    {EPD_CMD_Y_WINDOW, 4, "memory Y window"},
+    {EPD_CMD_X_COUNTER, 1, "memory X counter"},
+    {EPD_CMD_Y_COUNTER, 2, "memory Y counter"},
 };
 
 // The entry of a command byte, or nullptr for a byte the controller does not know.
@@ -47,6 +48,11 @@ inline const CommandInfo* find_command(std::uint8_t code) {
   }();
   const int i = kIndex[code];
   return i < 0 ? nullptr : &kCommandSet[i];
+}
+
+// A row number from its two data bytes, low byte first, as the controller keeps it.
+inline std::uint16_t decode_row(const std::uint8_t* bytes) {
+  return static_cast<std::uint16_t>((bytes[0] | bytes[1] << 8) & EPD_ROW_BITS);
 }
 
 }  // namespace epdsim

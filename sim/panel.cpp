@@ -1,32 +1,26 @@
+// The controller model. A byte's road through it:
+//
+//   spi_byte -> store                      (a memory write under way: the hot path)
+//            -> data_byte -> apply -> set_register, activate, software_reset, ...
+//            -> command_byte -> begin_memory_write, or apply for a command without data
+//            -> refuse -> report           (chip select high, in reset, busy or asleep)
+//
+// Observers hear of every step that a person may want to see; the model itself keeps only
+// what the controller keeps, plus the refreshes and reports a test may ask about.
 #include "sim/panel.h"
 
-#include <unistd.h>
-#include <cstdio>
-#include <cstdlib>
+#include <climits>
 
-#include "epd/commands.h"
-#include "sim/command_log.h"
 #include "sim/command_set.h"
-#include "sim/frames.h"
 #include "sim/panel_timing.h"
-#include "sim/preview.h"
-#include "sim/vcd.h"
 
 namespace epdsim {
 namespace {
 
-constexpr std::uint8_t kEntryXUp = 0x01;
-constexpr std::uint8_t kEntryYUp = 0x02;
-constexpr std::uint8_t kEntryYFirst = 0x04;
-constexpr std::uint8_t kControlDisplay = 0x04;
-constexpr std::uint8_t kControlMode2 = 0x08;
-constexpr std::uint16_t kRowMask = 0x1FF;  // the Y window and counter hold 9 bits
 constexpr std::uint64_t kForever = ~std::uint64_t{0};
 // A program that reads the busy line this often in a row while the panel sleeps, touching
 // no other line in between, is waiting for a fall that a sleeping panel never gives.
 constexpr std::uint32_t kSleepingReadsToHang = 1000;
-// Reports beyond this many go to the log and the summary, not to standard error.
-constexpr int kReportsOnConsole = 20;
 
 // In X-decrement mode a byte is laid down in the scan direction: its most significant bit
 // lands on the highest pixel column of its byte column.
@@ -41,10 +35,6 @@ constexpr std::array<std::uint8_t, 256> kReversed = [] {
   }
   return table;
 }();
-
-std::uint16_t row_value(std::uint8_t low, std::uint8_t high) {
-  return static_cast<std::uint16_t>(low | (high & 1) << 8);
-}
 
 std::uint64_t busy_duration(RefreshKind kind) {
   switch (kind) {
@@ -64,59 +54,17 @@ std::uint64_t busy_duration(RefreshKind kind) {
 
 }  // namespace
 
-const char* refresh_name(RefreshKind kind) {
-  switch (kind) {
-    case RefreshKind::kFull:
-      return "full";
-    case RefreshKind::kFast:
-      return "fast";
-    case RefreshKind::kBase:
-      return "base";
-    case RefreshKind::kPartial:
-      return "partial";
-    case RefreshKind::kLoad:
-      return "load";
-  }
-  return "full";
-}
-
-RefreshKind refresh_kind(std::uint8_t control) {
-  if (!(control & kControlDisplay)) {
-    return RefreshKind::kLoad;
-  }
-  if (control & kControlMode2) {
-    return RefreshKind::kPartial;
-  }
-  if (control == epd::kUpdateFast) {
-    return RefreshKind::kFast;
-  }
-  if (control == epd::kUpdateBaseMap) {
-    return RefreshKind::kBase;
-  }
-  return RefreshKind::kFull;
-}
-
-Panel::Panel(Board& board, const BoardSettings& settings)
-    : board_(board),
-      keep_frames_(settings.keep_frames),
-      console_(settings.console),
-      preview_(settings.preview) {
+Panel::Panel(Board& board, bool keep_frames) : board_(board), keep_frames_(keep_frames) {
   // Never written since power-up: a white black memory and an empty red one.
   black_.fill(0xFF);
   red_.fill(0x00);
-  if (!settings.log_path.empty()) {
-    log_ = CommandLog::open(settings.log_path);
-  }
-  if (!settings.vcd_path.empty()) {
-    vcd_ = VcdWriter::open(settings.vcd_path);
-  }
-  if (!settings.out_dir.empty()) {
-    folder_ = FrameFolder::open(settings.out_dir);
-  }
 }
 
-Panel::~Panel() {
-  finish();
+void Panel::watch(PanelObserver& observer) {
+  observers_.push_back(&observer);
+  if (observer.wants_lines()) {
+    line_observers_.push_back(&observer);
+  }
 }
 
 // ---- Lines ------------------------------------------------------------------------------
@@ -124,26 +72,28 @@ Panel::~Panel() {
 void Panel::line_written(int pin, int level, std::uint64_t now) {
   sleeping_reads_ = 0;
   touched_ = true;
-  if (vcd_) [[unlikely]] {
-    draw_line(pin, level, now);
+  if (!line_observers_.empty()) [[unlikely]] {
+    settle(now);
+    if (pin == PIN_CS) {
+      signal(Line::kCs, level, now);
+    } else if (pin == PIN_DC) {
+      signal(Line::kDc, level, now);
+    } else if (pin == PIN_RST) {
+      signal(Line::kReset, level, now);
+    }
   }
-  if (pin == kWiring.cs) {
+  if (pin == PIN_CS) {
     cs_ = level;
-  } else if (pin == kWiring.dc) {
+  } else if (pin == PIN_DC) {
     dc_ = level;
-  } else if (pin == kWiring.rst) {
+  } else if (pin == PIN_RST) {
     reset_edge(level, now);
   }
 }
 
-void Panel::draw_line(int pin, int level, std::uint64_t now) {
-  settle(now);
-  if (pin == kWiring.cs) {
-    vcd_->change(Signal::kCs, level, now);
-  } else if (pin == kWiring.dc) {
-    vcd_->change(Signal::kDc, level, now);
-  } else if (pin == kWiring.rst) {
-    vcd_->change(Signal::kReset, level, now);
+void Panel::signal(Line line, int level, std::uint64_t now) {
+  for (PanelObserver* o : line_observers_) {
+    o->line_changed(line, level, now);
   }
 }
 
@@ -155,8 +105,8 @@ void Panel::reset_edge(int level, std::uint64_t now) {
     if (!asleep_) {
       busy_until_ = now;  // reset stops whatever the controller was doing
     }
-    if (log_) {
-      log_->line(now, "reset line low: controller held in reset");
+    for (PanelObserver* o : observers_) {
+      o->reset_changed(true, now);
     }
     return;
   }
@@ -167,20 +117,21 @@ void Panel::reset_edge(int level, std::uint64_t now) {
     asleep_ = false;
     phase_ = Phase::kIdle;
     hold_busy(now, now + kBusyDurations.hardware_reset_ns);
-    if (log_) {
-      log_->line(now, "reset line high: controller out of reset, registers and memories kept");
+    for (PanelObserver* o : observers_) {
+      o->reset_changed(false, now);
     }
   }
 }
 
 int Panel::line_level(int pin, std::uint64_t now) {
-  if (pin != kWiring.busy) {
+  if (pin != PIN_BUSY) {
     return -1;
   }
   settle(now);
   if (asleep_) {
     if (++sleeping_reads_ >= kSleepingReadsToHang) {
-      hang(now);
+      sleeping_reads_ = 0;
+      report({.time_ns = now, .kind = ReportKind::kWaitsForever});
     }
     return 1;
   }
@@ -193,16 +144,18 @@ int Panel::line_level(int pin, std::uint64_t now) {
 
 void Panel::hold_busy(std::uint64_t from, std::uint64_t until) {
   busy_until_ = until;
-  if (vcd_ && until > from) {
-    vcd_->change(Signal::kBusy, 1, from);
-    busy_drawn_high_ = true;
+  if (!line_observers_.empty() && until > from) {
+    signal(Line::kBusy, 1, from);
+    busy_signalled_high_ = true;
   }
 }
 
+// The busy line falls once its time is up; the line observers hear of it, at the time it
+// fell, as soon as the panel next notices the time.
 void Panel::settle(std::uint64_t now) {
-  if (vcd_ && busy_drawn_high_ && !asleep_ && now >= busy_until_) {
-    vcd_->change(Signal::kBusy, 0, busy_until_);
-    busy_drawn_high_ = false;
+  if (busy_signalled_high_ && !asleep_ && now >= busy_until_) {
+    signal(Line::kBusy, 0, busy_until_);
+    busy_signalled_high_ = false;
   }
 }
 
@@ -211,14 +164,16 @@ void Panel::settle(std::uint64_t now) {
 std::uint8_t Panel::spi_byte(std::uint8_t byte, std::uint64_t now) {
   sleeping_reads_ = 0;
   touched_ = true;
-  if (vcd_) [[unlikely]] {
+  if (!line_observers_.empty()) [[unlikely]] {
     settle(now);
-    vcd_->spi(byte, now, board_.spi_byte_ns());
+    for (PanelObserver* o : line_observers_) {
+      o->byte_clocked(byte, now, board_.spi_byte_ns());
+    }
   }
   if (cs_ == 0 && rst_ != 0 && now >= busy_until_ && !asleep_) [[likely]] {
-    if (dc_ == 1 && phase_ == Phase::kMemory) [[likely]] {
+    if (dc_ == EPD_DC_DATA && phase_ == Phase::kMemory) [[likely]] {
       store(byte, now);
-    } else if (dc_ == 1) {
+    } else if (dc_ == EPD_DC_DATA) {
       data_byte(byte, now);
     } else {
       command_byte(byte, now);
@@ -263,11 +218,7 @@ void Panel::command_byte(std::uint8_t byte, std::uint64_t now) {
   }
   expected_ = info->data_count;
   if (expected_ == kAnyDataCount) {
-    phase_ = Phase::kMemory;
-    target_ = byte == epd::kCmdWriteBlackRam ? &black_ : &red_;
-    if (log_) {
-      log_->memory_begin(now, byte, info->name);
-    }
+    begin_memory_write(byte, info->name, now);
     return;
   }
   phase_ = Phase::kCommand;
@@ -305,8 +256,10 @@ void Panel::data_byte(std::uint8_t byte, std::uint64_t now) {
 
 // The command under way ends: a memory write closes, a short one is reported.
 void Panel::end_command(std::uint64_t now) {
-  if (phase_ == Phase::kMemory && log_) {
-    log_->memory_end();
+  if (phase_ == Phase::kMemory) {
+    for (PanelObserver* o : observers_) {
+      o->memory_written(write_);
+    }
   }
   if (phase_ == Phase::kCommand && received_ < expected_) {
     report({.time_ns = now,
@@ -320,56 +273,61 @@ void Panel::end_command(std::uint64_t now) {
 }
 
 void Panel::apply(std::uint64_t now) {
-  if (log_) {
-    log_->command(command_time_, command_, find_command(command_)->name, args_.data(), received_);
+  const CommandRecord record{command_time_, command_, find_command(command_)->name, args_.data(),
+                             received_};
+  for (PanelObserver* o : observers_) {
+    o->command_applied(record);
   }
-  const auto& a = args_;
+  set_register(args_.data(), now);
+}
+
+void Panel::set_register(const std::uint8_t* a, std::uint64_t now) {
   switch (command_) {
-    case epd::kCmdDriverOutput:
+    case EPD_CMD_DRIVER_OUTPUT:
       regs_.driver_output = {a[0], a[1], a[2]};
       break;
-    case epd::kCmdDeepSleep:
-      if (a[0] & 0x03) {
+    case EPD_CMD_DEEP_SLEEP:
+      if (a[0] & EPD_SLEEP_MODES) {
         enter_deep_sleep(now);
       }
       break;
-    case epd::kCmdDataEntryMode:
-      regs_.data_entry = static_cast<std::uint8_t>(a[0] & 0x07);
+    case EPD_CMD_DATA_ENTRY:
+      regs_.data_entry = static_cast<std::uint8_t>(a[0] & EPD_ENTRY_BITS);
       break;
-    case epd::kCmdSoftwareReset:
+    case EPD_CMD_SOFTWARE_RESET:
       software_reset(now);
       break;
-    case epd::kCmdTemperatureSensor:
+    case EPD_CMD_TEMPERATURE_SENSOR:
       regs_.temperature_sensor = a[0];
       break;
-    case epd::kCmdWriteTemperature:
+    case EPD_CMD_WRITE_TEMPERATURE:
       regs_.temperature = {a[0], a[1]};
       break;
-    case epd::kCmdMasterActivation:
+    case EPD_CMD_MASTER_ACTIVATION:
       activate(now);
       break;
-    case epd::kCmdDisplayUpdate1:
+    case EPD_CMD_UPDATE_OPTIONS:
       regs_.update_ram = {a[0], a[1]};
       break;
-    case epd::kCmdDisplayUpdate2:
+    case EPD_CMD_UPDATE_CONTROL:
       regs_.update_control = a[0];
       break;
-    case epd::kCmdBorderWaveform:
+    case EPD_CMD_BORDER:
       regs_.border = a[0];
       break;
-    case epd::kCmdRamXWindow:
+    case EPD_CMD_X_WINDOW:
       regs_.x_start = a[0];
       regs_.x_end = a[1];
       break;
-    case epd::kCmdRamYWindow:
-      regs_.y_start = row_value(a[0], a[1]);
-      regs_.y_end = row_value(a[2], a[3]);
+    case EPD_CMD_Y_WINDOW:
+      regs_.y_start = decode_row(a);
+      regs_.y_end = decode_row(a + 2);
       break;
-    case epd::kCmdRamXCounter:
+    case EPD_CMD_X_COUNTER:
       regs_.x_counter = a[0];
       break;
-    case epd::kCmdRamYCounter:
-      regs_.y_counter = row_value(a[0], a[1]);
+    case EPD_CMD_Y_COUNTER:
+      regs_.y_counter = decode_row(a);
       break;
     default:
       break;
@@ -378,22 +336,37 @@ void Panel::apply(std::uint64_t now) {
 
 // ---- Memories ---------------------------------------------------------------------------
 
+void Panel::begin_memory_write(std::uint8_t code, const char* name, std::uint64_t now) {
+  phase_ = Phase::kMemory;
+  target_ = code == EPD_CMD_WRITE_BLACK ? &black_ : &red_;
+  write_ = {.time_ns = now,
+            .code = code,
+            .name = name,
+            .x_low = INT_MAX,
+            .x_high = INT_MIN,
+            .y_low = INT_MAX,
+            .y_high = INT_MIN};
+}
+
 inline void Panel::store(std::uint8_t byte, std::uint64_t now) {
-  const unsigned x = regs_.x_counter;
-  const unsigned y = regs_.y_counter;
-  const bool inside = x < epd::kRowBytes && y < epd::kPanelRows;
-  if (inside) {
-    (*target_)[y * epd::kRowBytes + x] = (regs_.data_entry & kEntryXUp) ? byte : kReversed[byte];
+  const int x = regs_.x_counter;
+  const int y = regs_.y_counter;
+  ++write_.bytes;
+  if (x < EPD_ROW_BYTES && y < EPD_HEIGHT) [[likely]] {
+    (*target_)[static_cast<std::size_t>(y * EPD_ROW_BYTES + x)] =
+        (regs_.data_entry & EPD_ENTRY_X_UP) ? byte : kReversed[byte];
+    write_.x_low = x < write_.x_low ? x : write_.x_low;
+    write_.x_high = x > write_.x_high ? x : write_.x_high;
+    write_.y_low = y < write_.y_low ? y : write_.y_low;
+    write_.y_high = y > write_.y_high ? y : write_.y_high;
   } else {
+    ++write_.dropped;
     report({.time_ns = now,
             .kind = ReportKind::kOutsideMemory,
             .command = command_,
             .byte = byte,
-            .x = static_cast<int>(x),
-            .y = static_cast<int>(y)});
-  }
-  if (log_) {
-    log_->memory_byte(static_cast<int>(x), static_cast<int>(y), inside);
+            .x = x,
+            .y = y});
   }
   advance_counters();
 }
@@ -407,7 +380,8 @@ void Panel::advance_counters() {
       regs_.x_counter = regs_.x_start;
       return true;
     }
-    regs_.x_counter = static_cast<std::uint8_t>(regs_.x_counter + ((mode & kEntryXUp) ? 1 : -1));
+    regs_.x_counter =
+        static_cast<std::uint8_t>(regs_.x_counter + ((mode & EPD_ENTRY_X_UP) ? 1 : -1));
     return false;
   };
   auto step_y = [&] {
@@ -415,11 +389,11 @@ void Panel::advance_counters() {
       regs_.y_counter = regs_.y_start;
       return true;
     }
-    regs_.y_counter =
-        static_cast<std::uint16_t>((regs_.y_counter + ((mode & kEntryYUp) ? 1 : -1)) & kRowMask);
+    regs_.y_counter = static_cast<std::uint16_t>(
+        (regs_.y_counter + ((mode & EPD_ENTRY_Y_UP) ? 1 : -1)) & EPD_ROW_BITS);
     return false;
   };
-  if (mode & kEntryYFirst) {
+  if (mode & EPD_ENTRY_Y_FIRST) {
     if (step_y()) {
       step_x();
     }
@@ -446,8 +420,8 @@ void Panel::activate(std::uint64_t now) {
   Refresh refresh{kind, control, now, duration, 0};
   if (kind == RefreshKind::kLoad) {
     refreshes_.push_back(refresh);
-    if (log_) {
-      log_->refresh(refresh, std::string());
+    for (PanelObserver* o : observers_) {
+      o->refreshed(refresh, nullptr);
     }
     return;
   }
@@ -460,47 +434,21 @@ void Panel::activate(std::uint64_t now) {
   refresh.frame = ++frames_shown_;
   refreshes_.push_back(refresh);
   Frame frame{refresh.frame, kind, control, now, shown_};
-  if (log_) {
-    log_->refresh(refresh, folder_ ? folder_->file_name(frame) : std::string());
+  for (PanelObserver* o : observers_) {
+    o->refreshed(refresh, &frame);
   }
-  show(frame);
   if (keep_frames_) {
     frames_.push_back(std::move(frame));
   }
 }
 
-void Panel::show(const Frame& frame) {
-  if (folder_) {
-    folder_->add(frame);
-  }
-  if (preview_) {
-    const std::string text = preview_text(frame);
-    std::fwrite(text.data(), 1, text.size(), stderr);
-  }
-}
-
 void Panel::enter_deep_sleep(std::uint64_t now) {
   asleep_ = true;
-  const std::uint64_t done = now + board_.spi_byte_ns();
-  if (vcd_) {
-    vcd_->change(Signal::kBusy, 1, done);
-    busy_drawn_high_ = true;
+  if (!line_observers_.empty()) {
+    signal(Line::kBusy, 1, now + board_.spi_byte_ns());
+    busy_signalled_high_ = true;
   }
   busy_until_ = kForever;
-}
-
-[[noreturn]] void Panel::hang(std::uint64_t now) {
-  std::fprintf(stderr,
-               "epd-sim: at %.6f s the program waits on the busy line while the panel is in deep "
-               "sleep; a real panel keeps the line high until the next reset pulse, so the "
-               "program would wait forever. Stopping with status 3.\n",
-               static_cast<double>(now) / 1e9);
-  if (log_) {
-    log_->line(now, "program waits on the busy line of a sleeping panel: stopped with status 3");
-  }
-  finish();
-  std::fflush(nullptr);  // keep what the program printed
-  std::_Exit(3);
 }
 
 // ---- Reports ----------------------------------------------------------------------------
@@ -517,57 +465,31 @@ void Panel::report(Report r) {
   close_report_run();
   report_run_open_ = true;
   reports_.push_back(r);
-  if (log_) {
-    log_->report(r);
-  }
-  if (console_ && reports_printed_ < kReportsOnConsole) {
-    std::fprintf(stderr, "epd-sim: at %.6f s: %s\n", static_cast<double>(r.time_ns) / 1e9,
-                 describe(r).c_str());
-    if (++reports_printed_ == kReportsOnConsole) {
-      std::fprintf(stderr, "epd-sim: further reports only in the summary%s\n",
-                   log_ ? " and the log" : "");
-    }
+  for (PanelObserver* o : observers_) {
+    o->reported(r);
   }
 }
 
 void Panel::close_report_run() {
-  if (report_run_open_ && log_ && !reports_.empty() && reports_.back().count > 1) {
-    log_->repeat(reports_.back());
+  if (report_run_open_ && !reports_.empty() && reports_.back().count > 1) {
+    for (PanelObserver* o : observers_) {
+      o->report_repeated(reports_.back());
+    }
   }
   report_run_open_ = false;
 }
 
 // ---- The end ----------------------------------------------------------------------------
 
-namespace {
-std::string counted(std::size_t n, const char* one, const char* many) {
-  return std::to_string(n) + " " + (n == 1 ? one : many);
-}
-}  // namespace
-
-std::string Panel::summary() const {
-  int shown[kRefreshKinds] = {};
+RunCounts Panel::counts() const {
+  RunCounts counts;
+  counts.frames = frames_shown_;
   for (const Refresh& r : refreshes_) {
-    ++shown[static_cast<int>(r.kind)];
+    ++counts.refreshes[static_cast<int>(r.kind)];
   }
-  std::string text =
-      counted(static_cast<std::size_t>(frames_shown_), "refresh", "refreshes") + " shown (";
-  bool first = true;
-  for (RefreshKind kind :
-       {RefreshKind::kFull, RefreshKind::kFast, RefreshKind::kBase, RefreshKind::kPartial}) {
-    text += (first ? "" : ", ") + std::to_string(shown[static_cast<int>(kind)]) + " " +
-            refresh_name(kind);
-    first = false;
-  }
-  text += "), " + counted(static_cast<std::size_t>(shown[static_cast<int>(RefreshKind::kLoad)]),
-                          "load", "loads");
-  text += ", " + counted(reports_.size(), "report", "reports");
-  if (folder_) {
-    text += "; frames: " + folder_->index_path();
-  } else {
-    text += "; frames not kept (set EPD_SIM_OUT=DIR to keep them)";
-  }
-  return text;
+  counts.reports = reports_.size();
+  counts.driven = touched_;
+  return counts;
 }
 
 void Panel::finish() {
@@ -576,25 +498,16 @@ void Panel::finish() {
   }
   finished_ = true;
   const std::uint64_t now = board_.now_ns();
-  if (phase_ == Phase::kMemory && log_) {
-    log_->memory_end();
+  if (phase_ == Phase::kMemory) {
+    for (PanelObserver* o : observers_) {
+      o->memory_written(write_);
+    }
   }
   close_report_run();
   settle(now);
-  if (folder_) {
-    folder_->write_index();
-  }
-  if (log_) {
-    log_->line(now, "end: " + summary());
-  }
-  log_.reset();
-  if (vcd_) {
-    vcd_->finish(now);
-  }
-  vcd_.reset();
-  if (console_ && touched_) {  // a board that never drove the panel has nothing to say
-    std::fflush(stdout);       // the program's last lines come before the summary
-    std::fprintf(stderr, "epd-sim: %s\n", summary().c_str());
+  const RunCounts run = counts();
+  for (PanelObserver* o : observers_) {
+    o->finished(run, now);
   }
 }
 

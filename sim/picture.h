@@ -1,12 +1,12 @@
-// What the panel shows, seen in landscape as the drawing page is laid out: 250 pixels wide,
-// 122 high, (0, 0) at the top left. Memory row r is landscape column r; memory pixel column
-// c is landscape row 121 - c.
+// What the panel shows, seen in landscape as the drawing page is laid out (the panel's
+// rows across, its pixel columns down), (0, 0) at the top left. Memory row r is landscape
+// column r; memory pixel column c is landscape row kViewHeight - 1 - c.
 #pragma once
 
 #include <array>
 #include <cstdint>
 
-#include "epd/commands.h"
+#include "panel/facts.h"
 
 namespace epdsim {
 
@@ -17,28 +17,34 @@ struct Rgb {
   friend bool operator==(const Rgb&, const Rgb&) = default;
 };
 
+inline constexpr Rgb rgb_of(unsigned value) {
+  return {static_cast<std::uint8_t>(EPD_RGB_RED(value)),
+          static_cast<std::uint8_t>(EPD_RGB_GREEN(value)),
+          static_cast<std::uint8_t>(EPD_RGB_BLUE(value))};
+}
+
 inline constexpr Rgb rgb(Colour colour) {
   switch (colour) {
     case Colour::kBlack:
-      return {0, 0, 0};
+      return rgb_of(EPD_INK_BLACK_RGB);
     case Colour::kRed:
-      return {0xC8, 0x10, 0x2E};  // the panel's red, as the picture converter shows it
+      return rgb_of(EPD_INK_RED_RGB);
     case Colour::kWhite:
       break;
   }
-  return {255, 255, 255};
+  return rgb_of(EPD_INK_WHITE_RGB);
 }
 
-inline constexpr int kViewWidth = static_cast<int>(epd::kPanelRows);      // 250
-inline constexpr int kViewHeight = static_cast<int>(epd::kPanelColumns);  // 122
+inline constexpr int kViewWidth = EPD_LANDSCAPE_WIDTH;
+inline constexpr int kViewHeight = EPD_LANDSCAPE_HEIGHT;
 
-// One display memory: 250 rows of 16 bytes, the most significant bit of a byte being the
-// lowest pixel column of its byte column.
-using Memory = std::array<std::uint8_t, epd::kPlaneBytes>;
+// One display memory: a row of EPD_ROW_BYTES bytes for each panel row, the most significant bit of
+// a byte being the lowest pixel column of its byte column.
+using Memory = std::array<std::uint8_t, EPD_PLANE_BYTES>;
 
 inline bool memory_bit(const Memory& memory, int column, int row) {
   const std::uint8_t byte =
-      memory[static_cast<std::size_t>(row) * epd::kRowBytes + static_cast<std::size_t>(column / 8)];
+      memory[static_cast<std::size_t>(row) * EPD_ROW_BYTES + static_cast<std::size_t>(column / 8)];
   return (byte >> (7 - column % 8)) & 1;
 }
 

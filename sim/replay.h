@@ -3,18 +3,11 @@
 #pragma once
 
 #include <istream>
-#include <optional>
-#include <string>
-#include <string_view>
 
 #include "sim/board.h"
-#include "sim/event.h"
+#include "trace/event.h"
 
 namespace epdsim {
-
-// The event of one trace line, or nothing for a line that is not one (comments, blanks,
-// malformed lines).
-std::optional<Event> parse_trace_line(std::string_view line);
 
 // Makes the call of `event` on `board` at the event's time. Reads and SPI transfers get
 // their results from the board and its panel, not from the trace.

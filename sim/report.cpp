@@ -1,82 +1,124 @@
 #include "sim/report.h"
 
 #include <cstdio>
+#include <iterator>
+#include <string_view>
+
+#include "panel/facts.h"
 
 namespace epdsim {
+namespace {
+
+// What the panel can say. A description names the report's fields in braces: {byte} and
+// {command} in hexadecimal, {expected}, {received}, {x} and {y} in decimal, {s} the plural
+// ending of {expected}, {memory} the memory's size.
+struct ReportInfo {
+  ReportKind kind;
+  const char* name;
+  const char* description;
+  bool ends_run;
+};
+
+constexpr ReportInfo kReports[] = {
+    {ReportKind::kNoChipSelect, "no-chip-select",
+     "byte {byte} moved with chip select high: the panel did not listen", false},
+    {ReportKind::kInReset, "in-reset",
+     "byte {byte} sent while the reset line was low: ignored (release reset first)", false},
+    {ReportKind::kAsleep, "asleep",
+     "byte {byte} sent while the panel was in deep sleep: ignored (only a reset pulse wakes it)",
+     false},
+    {ReportKind::kBusy, "busy",
+     "byte {byte} sent while the panel was busy: ignored (wait until the busy line reads 0)",
+     false},
+    {ReportKind::kUnknownCommand, "unknown-command",
+     "unknown command {command}: it and its data are ignored", false},
+    {ReportKind::kTooManyData, "too-many-data",
+     "command {command} takes {expected} data byte{s}; extra data byte {byte} ignored", false},
+    {ReportKind::kTooFewData, "too-few-data",
+     "command {command} takes {expected} data byte{s} but ended after {received}: not applied",
+     false},
+    {ReportKind::kStrayData, "stray-data", "data byte {byte} with no command under way: ignored",
+     false},
+    {ReportKind::kOutsideMemory, "outside-memory",
+     "memory write {command} at byte column {x}, row {y} lies outside the memory ({memory}): "
+     "byte dropped",
+     false},
+    {ReportKind::kWaitsForever, "waits-forever",
+     "the program waits on the busy line while the panel is in deep sleep; a real panel keeps "
+     "the line high until the next reset pulse, so the program would wait forever",
+     true},
+};
+
+constexpr bool in_kind_order() {
+  for (std::size_t i = 0; i < std::size(kReports); ++i) {
+    if (static_cast<std::size_t>(kReports[i].kind) != i) {
+      return false;
+    }
+  }
+  return true;
+}
+static_assert(in_kind_order(), "kReports holds one row per kind, in the order of ReportKind");
+
+const ReportInfo& info(ReportKind kind) {
+  return kReports[static_cast<int>(kind)];
+}
+
+std::string hex(int value) {
+  char text[4];
+  std::snprintf(text, sizeof text, "%02X", value & 0xFF);
+  return text;
+}
+
+std::string field(std::string_view name, const Report& r) {
+  if (name == "byte") {
+    return hex(r.byte);
+  }
+  if (name == "command") {
+    return hex(r.command);
+  }
+  if (name == "expected") {
+    return std::to_string(r.expected);
+  }
+  if (name == "received") {
+    return std::to_string(r.received);
+  }
+  if (name == "x") {
+    return std::to_string(r.x);
+  }
+  if (name == "y") {
+    return std::to_string(r.y);
+  }
+  if (name == "s") {
+    return r.expected == 1 ? "" : "s";
+  }
+  if (name == "memory") {
+    return std::to_string(EPD_ROW_BYTES) + " x " + std::to_string(EPD_HEIGHT);
+  }
+  return "{" + std::string(name) + "}";
+}
+
+}  // namespace
 
 const char* report_name(ReportKind kind) {
-  switch (kind) {
-    case ReportKind::kNoChipSelect:
-      return "no-chip-select";
-    case ReportKind::kInReset:
-      return "in-reset";
-    case ReportKind::kAsleep:
-      return "asleep";
-    case ReportKind::kBusy:
-      return "busy";
-    case ReportKind::kUnknownCommand:
-      return "unknown-command";
-    case ReportKind::kTooManyData:
-      return "too-many-data";
-    case ReportKind::kTooFewData:
-      return "too-few-data";
-    case ReportKind::kStrayData:
-      return "stray-data";
-    case ReportKind::kOutsideMemory:
-      return "outside-memory";
-  }
-  return "unknown";
+  return info(kind).name;
+}
+
+bool ends_run(ReportKind kind) {
+  return info(kind).ends_run;
 }
 
 std::string describe(const Report& r) {
-  char text[200];
-  switch (r.kind) {
-    case ReportKind::kNoChipSelect:
-      std::snprintf(text, sizeof text,
-                    "byte %02X moved with chip select high: the panel did not listen", r.byte);
+  std::string out;
+  for (std::string_view text = info(r.kind).description; !text.empty();) {
+    const std::size_t open = text.find('{');
+    out += text.substr(0, open);
+    if (open == std::string_view::npos) {
       break;
-    case ReportKind::kInReset:
-      std::snprintf(text, sizeof text,
-                    "byte %02X sent while the reset line was low: ignored (release reset first)",
-                    r.byte);
-      break;
-    case ReportKind::kAsleep:
-      std::snprintf(text, sizeof text,
-                    "byte %02X sent while the panel was in deep sleep: ignored (only a reset "
-                    "pulse wakes it)",
-                    r.byte);
-      break;
-    case ReportKind::kBusy:
-      std::snprintf(text, sizeof text,
-                    "byte %02X sent while the panel was busy: ignored (wait until the busy line "
-                    "reads 0)",
-                    r.byte);
-      break;
-    case ReportKind::kUnknownCommand:
-      std::snprintf(text, sizeof text, "unknown command %02X: it and its data are ignored",
-                    r.command);
-      break;
-    case ReportKind::kTooManyData:
-      std::snprintf(text, sizeof text,
-                    "command %02X takes %d data byte%s; extra data byte %02X ignored", r.command,
-                    r.expected, r.expected == 1 ? "" : "s", r.byte);
-      break;
-    case ReportKind::kTooFewData:
-      std::snprintf(text, sizeof text,
-                    "command %02X takes %d data byte%s but ended after %d: not applied", r.command,
-                    r.expected, r.expected == 1 ? "" : "s", r.received);
-      break;
-    case ReportKind::kStrayData:
-      std::snprintf(text, sizeof text, "data byte %02X with no command under way: ignored", r.byte);
-      break;
-    case ReportKind::kOutsideMemory:
-      std::snprintf(text, sizeof text,
-                    "memory write %02X at byte column %d, row %d lies outside the memory (16 x "
-                    "250): byte dropped",
-                    r.command, r.x, r.y);
-      break;
+    }
+    const std::size_t close = text.find('}', open);
+    out += field(text.substr(open + 1, close - open - 1), r);
+    text.remove_prefix(close + 1);
   }
-  std::string out = text;
   if (r.count > 1) {
     out += " (" + std::to_string(r.count) + " times in a row)";
   }

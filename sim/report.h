@@ -1,5 +1,5 @@
 // A protocol mistake the emulated panel noticed: something a real panel would ignore or
-// refuse without a word.
+// refuse without a word, or a wait that a real panel would never end.
 #pragma once
 
 #include <cstdint>
@@ -16,7 +16,8 @@ enum class ReportKind : std::uint8_t {
   kTooManyData,     // more data bytes than the command takes
   kTooFewData,      // the command ended before all its data bytes came
   kStrayData,       // a data byte with no command under way
-  kOutsideMemory,   // a memory byte addressed outside the 16 x 250 memory
+  kOutsideMemory,   // a memory byte addressed outside the memory
+  kWaitsForever,    // the program waits on the busy line of a sleeping panel
 };
 
 struct Report {
@@ -33,6 +34,9 @@ struct Report {
 
 // A short name of the kind ("busy", "unknown-command").
 const char* report_name(ReportKind kind);
+
+// Whether a run that makes this report cannot go on: a real program would never return.
+bool ends_run(ReportKind kind);
 
 // One sentence saying what went wrong and what the panel did about it.
 std::string describe(const Report& report);

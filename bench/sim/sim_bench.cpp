@@ -9,13 +9,11 @@
 
 #include "demo/demo.h"
 #include "epd/2in13_epd.h"
-#include "epd/commands.h"
+#include "panel/facts.h"
 #include "sim/board.h"
 #include "sim/panel.h"
 
 namespace {
-
-using epdsim::kWiring;
 
 epdsim::BoardSettings quiet() {
   epdsim::BoardSettings s;  // panel on; no log, waveform, frames, trace or event log
@@ -46,18 +44,18 @@ class QuietStdout {
 void BM_DecodeFramePanelOnly(benchmark::State& state) {
   epdsim::Board board(quiet());
   epdsim::Panel& panel = *board.panel();
-  panel.line_written(kWiring.cs, 0, 0);
-  panel.line_written(kWiring.dc, 0, 0);
-  panel.spi_byte(epd::kCmdWriteBlackRam, 0);
-  panel.line_written(kWiring.dc, 1, 0);
+  panel.line_written(PIN_CS, 0, 0);
+  panel.line_written(PIN_DC, 0, 0);
+  panel.spi_byte(EPD_CMD_WRITE_BLACK, 0);
+  panel.line_written(PIN_DC, 1, 0);
   std::uint8_t value = 0;
   for (auto _ : state) {
-    for (unsigned i = 0; i < epd::kPlaneBytes; ++i) {
+    for (unsigned i = 0; i < EPD_PLANE_BYTES; ++i) {
       panel.spi_byte(value++, 1);
     }
   }
   state.counters["ns_per_byte"] =
-      benchmark::Counter(static_cast<double>(state.iterations()) * epd::kPlaneBytes,
+      benchmark::Counter(static_cast<double>(state.iterations()) * EPD_PLANE_BYTES,
                          benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
   benchmark::DoNotOptimize(panel.black_memory());
 }
@@ -73,13 +71,13 @@ void BM_DecodeFrameThroughDriver(benchmark::State& state) {
   }
   std::uint8_t value = 0;
   for (auto _ : state) {
-    Epaper_Write_Command(epd::kCmdWriteBlackRam);
-    for (unsigned i = 0; i < epd::kPlaneBytes; ++i) {
+    Epaper_Write_Command(EPD_CMD_WRITE_BLACK);
+    for (unsigned i = 0; i < EPD_PLANE_BYTES; ++i) {
       Epaper_Write_Data(value++);
     }
   }
   state.counters["ns_per_byte"] =
-      benchmark::Counter(static_cast<double>(state.iterations()) * epd::kPlaneBytes,
+      benchmark::Counter(static_cast<double>(state.iterations()) * EPD_PLANE_BYTES,
                          benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
   if (!epdsim::Board::instance().panel()->reports().empty()) {
     state.SkipWithError("the panel reported a fault");

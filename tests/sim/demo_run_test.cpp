@@ -7,8 +7,8 @@
 #include <sstream>
 
 #include "demo/demo.h"
-#include "epd/commands.h"
-#include "sim/frames.h"
+#include "panel/facts.h"
+#include "sim/frame.h"
 #include "sim/panel.h"
 #include "tests/support/panel_stream.h"
 
@@ -29,9 +29,9 @@ int displaying_triggers(const std::vector<epdsim::Event>& events) {
   int count = 0;
   std::uint8_t control = 0;
   for (const epdtest::Command& c : epdtest::commands(events)) {
-    if (c.command == epd::kCmdDisplayUpdate2 && !c.data.empty()) {
+    if (c.command == EPD_CMD_UPDATE_CONTROL && !c.data.empty()) {
       control = c.data[0];
-    } else if (c.command == epd::kCmdMasterActivation && (control & 0x04)) {
+    } else if (c.command == EPD_CMD_MASTER_ACTIVATION && (control & 0x04)) {
       ++count;
     }
   }
@@ -67,11 +67,11 @@ TEST(DemoRun, MakesNoReportAndLeavesAFrameForEveryRefresh) {
   EXPECT_GE(triggers, 2);
   ASSERT_EQ(static_cast<int>(panel.frames().size()), triggers);
   for (const epdsim::Frame& f : panel.frames()) {
-    EXPECT_TRUE(fs::exists(dir / "frames" / epdsim::FrameFolder::file_name(f)));
+    EXPECT_TRUE(fs::exists(dir / "frames" / epdsim::frame_file_name(f)));
   }
   EXPECT_EQ(panel.frames().back().picture, epdsim::Picture()) << "the closing stage is white";
   EXPECT_TRUE(panel.asleep());
-  const std::string last_file = epdsim::FrameFolder::file_name(panel.frames().back());
+  const std::string last_file = epdsim::frame_file_name(panel.frames().back());
 
   epdsim::Board::instance().reset({});  // finishes the page, the log and the waveform
   std::ifstream page(dir / "frames" / "index.html");

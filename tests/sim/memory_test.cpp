@@ -5,7 +5,7 @@
 #include <utility>
 #include <vector>
 
-#include "epd/commands.h"
+#include "panel/facts.h"
 #include "tests/sim/stream.h"
 
 namespace {
@@ -38,11 +38,11 @@ constexpr std::uint8_t kPalindromes[] = {0x81, 0x42, 0x24, 0x18, 0xC3, 0x3C};
 TEST_P(CounterWalk, BytesLandAtTheCountersWhichStepAndWrapInsideTheWindow) {
   const EntryCase& c = GetParam();
   Stream s;
-  s.send(epd::kCmdDataEntryMode, {c.mode});
-  s.send(epd::kCmdRamXWindow, {c.x_start, c.x_end});
-  s.send(epd::kCmdRamYWindow, {c.y_start, 0, c.y_end, 0});
+  s.send(EPD_CMD_DATA_ENTRY, {c.mode});
+  s.send(EPD_CMD_X_WINDOW, {c.x_start, c.x_end});
+  s.send(EPD_CMD_Y_WINDOW, {c.y_start, 0, c.y_end, 0});
   s.move_to(c.path[0].x, c.path[0].y);
-  s.command(epd::kCmdWriteBlackRam);
+  s.command(EPD_CMD_WRITE_BLACK);
   for (std::size_t i = 0; i < c.path.size(); ++i) {
     const auto& r = s.panel().registers();
     ASSERT_EQ(r.x_counter, c.path[i].x) << "before byte " << i;
@@ -83,9 +83,9 @@ class BitOrder : public ::testing::TestWithParam<BitOrderCase> {};
 TEST_P(BitOrder, TheByteIsLaidDownInTheScanDirection) {
   const BitOrderCase& c = GetParam();
   Stream s;
-  s.send(epd::kCmdDataEntryMode, {c.mode});
+  s.send(EPD_CMD_DATA_ENTRY, {c.mode});
   s.move_to(4, 10);
-  s.send(epd::kCmdWriteBlackRam, {0x7F});  // one black pixel: the most significant bit
+  s.send(EPD_CMD_WRITE_BLACK, {0x7F});  // one black pixel: the most significant bit
   for (int column = 32; column < 40; ++column) {
     EXPECT_EQ(epdsim::memory_bit(s.panel().black_memory(), column, 10), column != c.black_column)
         << "column " << column;
@@ -100,14 +100,14 @@ INSTANTIATE_TEST_SUITE_P(BothDirections, BitOrder,
 TEST(Memory, AWholeWindowOfBytesBringsTheCountersBackToTheStart) {
   for (std::uint8_t mode : {0x02, 0x01}) {
     Stream s;
-    s.send(epd::kCmdDataEntryMode, {mode});
+    s.send(EPD_CMD_DATA_ENTRY, {mode});
     const bool x_up = mode & 1;
-    s.send(epd::kCmdRamXWindow,
+    s.send(EPD_CMD_X_WINDOW,
            {static_cast<std::uint8_t>(x_up ? 0 : 15), static_cast<std::uint8_t>(x_up ? 15 : 0)});
-    s.send(epd::kCmdRamYWindow, x_up ? std::initializer_list<std::uint8_t>{0xF9, 0, 0, 0}
-                                     : std::initializer_list<std::uint8_t>{0, 0, 0xF9, 0});
+    s.send(EPD_CMD_Y_WINDOW, x_up ? std::initializer_list<std::uint8_t>{0xF9, 0, 0, 0}
+                                  : std::initializer_list<std::uint8_t>{0, 0, 0xF9, 0});
     s.move_to(x_up ? 0 : 15, x_up ? 249 : 0);
-    s.fill(epd::kCmdWriteRedRam, 0x5A);
+    s.fill(EPD_CMD_WRITE_RED, 0x5A);
     EXPECT_EQ(s.panel().registers().x_counter, x_up ? 0 : 15);
     EXPECT_EQ(s.panel().registers().y_counter, x_up ? 249 : 0);
     for (std::uint8_t byte : s.panel().red_memory()) {
@@ -127,7 +127,7 @@ TEST(Memory, CountersOutsideTheMemoryDropTheBytesAndSayWhere) {
     SCOPED_TRACE(c.name);
     Stream s;
     s.move_to(c.x, c.y);
-    s.send(epd::kCmdWriteBlackRam, {0x00});
+    s.send(EPD_CMD_WRITE_BLACK, {0x00});
     for (std::uint8_t byte : s.panel().black_memory()) {
       ASSERT_EQ(byte, 0xFF);  // nothing written anywhere
     }
@@ -136,23 +136,23 @@ TEST(Memory, CountersOutsideTheMemoryDropTheBytesAndSayWhere) {
     EXPECT_EQ(r.kind, ReportKind::kOutsideMemory);
     EXPECT_EQ(r.x, c.x);
     EXPECT_EQ(r.y, c.y);
-    EXPECT_EQ(r.command, epd::kCmdWriteBlackRam);
+    EXPECT_EQ(r.command, EPD_CMD_WRITE_BLACK);
   }
 }
 
 TEST(Memory, CountersWrapModuloTheirWidthAndLeaveTheMemory) {
   Stream s;
   // X counts down from byte column 0 in a window that ends at 15: it wraps to 255.
-  s.send(epd::kCmdDataEntryMode, {0x00});
-  s.send(epd::kCmdRamXWindow, {0, 15});
-  s.send(epd::kCmdRamYWindow, {0, 0, 5, 0});
+  s.send(EPD_CMD_DATA_ENTRY, {0x00});
+  s.send(EPD_CMD_X_WINDOW, {0, 15});
+  s.send(EPD_CMD_Y_WINDOW, {0, 0, 5, 0});
   s.move_to(0, 0);
-  s.send(epd::kCmdWriteBlackRam, {0x00, 0x00});
+  s.send(EPD_CMD_WRITE_BLACK, {0x00, 0x00});
   EXPECT_EQ(s.panel().registers().x_counter, 254);
   // Y counts down from row 0 past its window: 9-bit wrap to 511.
-  s.send(epd::kCmdRamXWindow, {0, 0});
+  s.send(EPD_CMD_X_WINDOW, {0, 0});
   s.move_to(0, 0);
-  s.send(epd::kCmdWriteBlackRam, {0x00, 0x00});
+  s.send(EPD_CMD_WRITE_BLACK, {0x00, 0x00});
   EXPECT_EQ(s.panel().registers().y_counter, 510);
   EXPECT_EQ(s.panel().black_memory()[0], 0x00);  // the first byte of each burst landed
   ASSERT_EQ(s.panel().reports().size(), 2u);
@@ -162,8 +162,8 @@ TEST(Memory, CountersWrapModuloTheirWidthAndLeaveTheMemory) {
 
 TEST(Memory, WindowsBeyondTheMemoryAreNoFaultByThemselves) {
   Stream s;
-  s.send(epd::kCmdRamXWindow, {0x0A, 0x03});
-  s.send(epd::kCmdRamYWindow, {0x3E, 0xF9, 0x1E, 0xF9});  // rows 318 to 286
+  s.send(EPD_CMD_X_WINDOW, {0x0A, 0x03});
+  s.send(EPD_CMD_Y_WINDOW, {0x3E, 0xF9, 0x1E, 0xF9});  // rows 318 to 286
   EXPECT_EQ(s.panel().registers().y_start, 318);
   EXPECT_EQ(s.panel().registers().y_end, 286);
   EXPECT_TRUE(s.panel().reports().empty());
@@ -172,7 +172,7 @@ TEST(Memory, WindowsBeyondTheMemoryAreNoFaultByThemselves) {
 TEST(Memory, ARunOfBytesOutsideTheMemoryIsOneReportWithItsCount) {
   Stream s;
   s.move_to(0, 260);
-  s.command(epd::kCmdWriteBlackRam);
+  s.command(EPD_CMD_WRITE_BLACK);
   for (int i = 0; i < 32; ++i) {
     s.data(0x00);
   }

@@ -10,8 +10,8 @@
 #include <vector>
 
 #include "epd/2in13_epd.h"
-#include "epd/commands.h"
-#include "sim/preview.h"
+#include "panel/facts.h"
+#include "sim/outputs/preview.h"
 #include "tests/sim/stream.h"
 
 namespace {
@@ -60,17 +60,17 @@ Png read_png(const fs::path& path) {
 }
 
 void refresh(Stream& s, std::uint8_t control) {
-  s.send(epd::kCmdDisplayUpdate2, {control});
-  s.command(epd::kCmdMasterActivation);
+  s.send(EPD_CMD_UPDATE_CONTROL, {control});
+  s.command(EPD_CMD_MASTER_ACTIVATION);
   s.wait_ready();
 }
 
 // A picture with all three colours: a black stripe and a red block.
 void draw_something(Stream& s) {
   s.move_to(0, 20);
-  s.send(epd::kCmdWriteBlackRam, {0x00, 0x00, 0x0F});
+  s.send(EPD_CMD_WRITE_BLACK, {0x00, 0x00, 0x0F});
   s.move_to(5, 200);
-  s.send(epd::kCmdWriteRedRam, {0xFF, 0x3C});
+  s.send(EPD_CMD_WRITE_RED, {0xFF, 0x3C});
 }
 
 TEST(Frames, EachDisplayedFrameIsAPngOfWhatThePanelShows) {
@@ -79,7 +79,7 @@ TEST(Frames, EachDisplayedFrameIsAPngOfWhatThePanelShows) {
   settings.out_dir = dir.string();
   Stream s(settings);
   draw_something(s);
-  refresh(s, epd::kUpdateFull);
+  refresh(s, EPD_UPDATE_FULL);
   const epdsim::Picture shown = s.panel().shown();
 
   const Png png = read_png(dir / "001-full.png");
@@ -109,8 +109,8 @@ TEST(Frames, NamesCarryTheKindAndThePageShowsThemInOrder) {
   settings.out_dir = dir.string();
   {
     Stream s(settings);
-    for (std::uint8_t control : {epd::kUpdateFast, epd::kUpdateBaseMap, epd::kUpdateLoadTemp,
-                                 epd::kUpdatePartial, epd::kUpdateFull}) {
+    for (std::uint8_t control : {EPD_UPDATE_FAST, EPD_UPDATE_BASE_MAP, EPD_UPDATE_LOAD_WRITTEN,
+                                 EPD_UPDATE_PARTIAL, EPD_UPDATE_FULL}) {
       refresh(s, control);
     }
   }
@@ -144,7 +144,7 @@ TEST(Frames, AFolderThatCannotBeMadeIsSaidAndTheRunGoesOn) {
   settings.out_dir = (dir / "file" / "frames").string();
   testing::internal::CaptureStderr();
   Stream s(settings);
-  refresh(s, epd::kUpdateFull);
+  refresh(s, EPD_UPDATE_FULL);
   const std::string err = testing::internal::GetCapturedStderr();
   EXPECT_NE(err.find("cannot make the frames folder"), std::string::npos) << err;
   EXPECT_EQ(s.panel().frames().size(), 1u);
@@ -161,7 +161,7 @@ TEST(Log, OneDecodedLinePerCommandWithWritesRefreshesAndReports) {
     for (int i = 0; i < 16; ++i) {
       s.data(0x00);
     }
-    refresh(s, epd::kUpdatePartial);
+    refresh(s, EPD_UPDATE_PARTIAL);
     s.run("C99 X00 X00");
   }
   const std::string log = read_file(dir / "panel.log");
@@ -313,8 +313,8 @@ TEST(Waveform, BusyRisesAfterEachUpdateAndStaysHighInSleep) {
   std::uint64_t trigger_end = 0;
   {
     Stream s(settings);
-    s.send(epd::kCmdDisplayUpdate2, {epd::kUpdatePartial});
-    s.command(epd::kCmdMasterActivation);
+    s.send(EPD_CMD_UPDATE_CONTROL, {EPD_UPDATE_PARTIAL});
+    s.command(EPD_CMD_MASTER_ACTIVATION);
     trigger_end = s.board().events().back().time_ns;  // chip select up after the byte
     s.wait_ready();
     s.run("C10 D01");
@@ -338,7 +338,7 @@ TEST(Waveform, BusyRisesAfterEachUpdateAndStaysHighInSleep) {
 TEST(Preview, FitsA132ColumnTerminalInColour) {
   Stream s;
   draw_something(s);
-  refresh(s, epd::kUpdateFull);
+  refresh(s, EPD_UPDATE_FULL);
   const std::string text = epdsim::preview_text(s.panel().frames().at(0));
   std::istringstream in(text);
   std::string line;
@@ -370,7 +370,7 @@ TEST(Console, ReportsAndTheSummaryGoToStandardErrorAndNothingToStandardOutput) {
   testing::internal::CaptureStderr();
   {
     Stream s(settings);
-    refresh(s, epd::kUpdateFull);
+    refresh(s, EPD_UPDATE_FULL);
     s.run("D42");
   }
   const std::string err = testing::internal::GetCapturedStderr();

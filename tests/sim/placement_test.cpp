@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "epd/2in13_epd.h"
-#include "epd/commands.h"
+#include "panel/facts.h"
 #include "sim/panel.h"
 
 namespace {
@@ -14,7 +14,7 @@ namespace {
 using epdsim::Colour;
 using epdsim::Picture;
 
-using Plane = std::array<std::uint8_t, epd::kPlaneBytes>;
+using Plane = std::array<std::uint8_t, EPD_PLANE_BYTES>;
 
 Plane white_plane() {
   Plane p;

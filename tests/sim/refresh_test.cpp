@@ -1,7 +1,7 @@
 // Refreshes, the busy line on virtual time, resets and deep sleep.
 #include <gtest/gtest.h>
 
-#include "epd/commands.h"
+#include "panel/facts.h"
 #include "sim/panel_timing.h"
 #include "tests/sim/stream.h"
 
@@ -17,8 +17,8 @@ void write_byte(Stream& s, std::uint8_t memory, int x, int y, std::uint8_t value
 }
 
 void refresh(Stream& s, std::uint8_t control) {
-  s.send(epd::kCmdDisplayUpdate2, {control});
-  s.command(epd::kCmdMasterActivation);
+  s.send(EPD_CMD_UPDATE_CONTROL, {control});
+  s.command(EPD_CMD_MASTER_ACTIVATION);
   s.wait_ready();
 }
 
@@ -32,9 +32,9 @@ int reads(Stream& s) {
 
 TEST(Refresh, ModeOneShowsRedOverBlackOverWhite) {
   Stream s;
-  write_byte(s, epd::kCmdWriteBlackRam, 0, 0, 0b0011'1111);  // columns 0, 1 black
-  write_byte(s, epd::kCmdWriteRedRam, 0, 0, 0b0101'0000);    // columns 1, 3 red
-  refresh(s, epd::kUpdateFull);
+  write_byte(s, EPD_CMD_WRITE_BLACK, 0, 0, 0b0011'1111);  // columns 0, 1 black
+  write_byte(s, EPD_CMD_WRITE_RED, 0, 0, 0b0101'0000);    // columns 1, 3 red
+  refresh(s, EPD_UPDATE_FULL);
   const epdsim::Picture& p = s.panel().shown();
   EXPECT_EQ(p.at_memory(0, 0), Colour::kBlack);
   EXPECT_EQ(p.at_memory(1, 0), Colour::kRed);  // red wins over black
@@ -49,16 +49,16 @@ TEST(Refresh, ModeOneShowsRedOverBlackOverWhite) {
 
 TEST(Refresh, ModeTwoDrivesOnlyChangedPixelsThenCopiesBlackIntoRed) {
   Stream s;
-  s.fill(epd::kCmdWriteBlackRam, 0xFF);
-  s.fill(epd::kCmdWriteRedRam, 0x00);
-  write_byte(s, epd::kCmdWriteBlackRam, 0, 0, 0x0F);  // columns 0-3 black
-  write_byte(s, epd::kCmdWriteRedRam, 1, 0, 0xF0);    // columns 8-11 red
-  refresh(s, epd::kUpdateBaseMap);
+  s.fill(EPD_CMD_WRITE_BLACK, 0xFF);
+  s.fill(EPD_CMD_WRITE_RED, 0x00);
+  write_byte(s, EPD_CMD_WRITE_BLACK, 0, 0, 0x0F);  // columns 0-3 black
+  write_byte(s, EPD_CMD_WRITE_RED, 1, 0, 0xF0);    // columns 8-11 red
+  refresh(s, EPD_UPDATE_BASE_MAP);
   // The previous picture into the red memory, as the base map does, then a change.
-  s.fill(epd::kCmdWriteRedRam, 0xFF);
-  write_byte(s, epd::kCmdWriteRedRam, 0, 0, 0x0F);
-  write_byte(s, epd::kCmdWriteBlackRam, 0, 0, 0xF0);  // columns 0-3 white, 4-7 black
-  refresh(s, epd::kUpdatePartial);
+  s.fill(EPD_CMD_WRITE_RED, 0xFF);
+  write_byte(s, EPD_CMD_WRITE_RED, 0, 0, 0x0F);
+  write_byte(s, EPD_CMD_WRITE_BLACK, 0, 0, 0xF0);  // columns 0-3 white, 4-7 black
+  refresh(s, EPD_UPDATE_PARTIAL);
 
   const epdsim::Picture& p = s.panel().shown();
   for (int column = 0; column < 16; ++column) {
@@ -75,9 +75,9 @@ TEST(Refresh, ModeTwoDrivesOnlyChangedPixelsThenCopiesBlackIntoRed) {
 }
 
 TEST(Refresh, ControlBytesWithoutTheDisplayBitOnlyLoad) {
-  for (std::uint8_t control : {epd::kUpdateLoadFast, epd::kUpdateLoadTemp}) {
+  for (std::uint8_t control : {EPD_UPDATE_LOAD_FAST, EPD_UPDATE_LOAD_WRITTEN}) {
     Stream s;
-    write_byte(s, epd::kCmdWriteBlackRam, 0, 0, 0x00);
+    write_byte(s, EPD_CMD_WRITE_BLACK, 0, 0, 0x00);
     const epdsim::Memory red_before = s.panel().red_memory();
     refresh(s, control);
     EXPECT_EQ(s.panel().shown(), epdsim::Picture());
@@ -103,16 +103,16 @@ TEST(Refresh, TheControlByteSelectsTheKind) {
 }
 
 TEST(Busy, AReadWhileBusyMovesTheClockToTheEndSoTheWaitNeverSpins) {
-  for (std::uint8_t control : {epd::kUpdateFull, epd::kUpdateFast, epd::kUpdateBaseMap,
-                               epd::kUpdatePartial, epd::kUpdateLoadFast}) {
+  for (std::uint8_t control : {EPD_UPDATE_FULL, EPD_UPDATE_FAST, EPD_UPDATE_BASE_MAP,
+                               EPD_UPDATE_PARTIAL, EPD_UPDATE_LOAD_FAST}) {
     SCOPED_TRACE(int{control});
     Stream s;
-    s.send(epd::kCmdDisplayUpdate2, {control});
-    s.command(epd::kCmdMasterActivation);
+    s.send(EPD_CMD_UPDATE_CONTROL, {control});
+    s.command(EPD_CMD_MASTER_ACTIVATION);
     const std::uint64_t trigger = s.board().events().back().time_ns;
     s.board().clear_events();
-    EXPECT_EQ(s.board().read(epdsim::kWiring.busy), 1);
-    EXPECT_EQ(s.board().read(epdsim::kWiring.busy), 0);
+    EXPECT_EQ(s.board().read(PIN_BUSY), 1);
+    EXPECT_EQ(s.board().read(PIN_BUSY), 0);
     EXPECT_EQ(reads(s), 2);
     const epdsim::Refresh& r = s.panel().refreshes().at(0);
     EXPECT_GE(s.board().now_ns() - trigger, r.busy_ns);
@@ -134,11 +134,11 @@ TEST(Reset, SoftwareResetRestoresTheRegistersKeepsTheMemoriesAndIsBusyBriefly) {
   s.run("C11 D02 C44 D0F D00 C45 D00 D00 DF9 D00 C3C D05 C22 DC7 C4E D0F C24 D00");
   const epdsim::Memory black = s.panel().black_memory();
   ASSERT_NE(s.panel().registers(), epdsim::kRegisterDefaults);
-  s.command(epd::kCmdSoftwareReset);
+  s.command(EPD_CMD_SOFTWARE_RESET);
   EXPECT_EQ(s.panel().registers(), epdsim::kRegisterDefaults);
   EXPECT_EQ(s.panel().black_memory(), black);
-  EXPECT_EQ(s.board().read(epdsim::kWiring.busy), 1);
-  EXPECT_EQ(s.board().read(epdsim::kWiring.busy), 0);
+  EXPECT_EQ(s.board().read(PIN_BUSY), 1);
+  EXPECT_EQ(s.board().read(PIN_BUSY), 0);
   EXPECT_TRUE(s.panel().reports().empty());
 }
 
@@ -154,7 +154,7 @@ TEST(Reset, TheResetPulseWakesThePanelAndKeepsRegistersMemoriesAndPicture) {
   EXPECT_EQ(s.panel().registers(), regs);
   EXPECT_EQ(s.panel().black_memory(), black);
   EXPECT_EQ(s.panel().shown(), shown);
-  EXPECT_EQ(s.board().read(epdsim::kWiring.busy), 0);  // ready once the pulse has ended
+  EXPECT_EQ(s.board().read(PIN_BUSY), 0);  // ready once the pulse has ended
   EXPECT_TRUE(s.panel().reports().empty());
 }
 
@@ -163,20 +163,20 @@ TEST(Sleep, BusyStaysHighWithoutTimePassingUntilTheNextReset) {
   s.run("C10 D01");
   const std::uint64_t before = s.board().now_ns();
   for (int i = 0; i < 10; ++i) {
-    EXPECT_EQ(s.board().read(epdsim::kWiring.busy), 1);
+    EXPECT_EQ(s.board().read(PIN_BUSY), 1);
   }
   EXPECT_EQ(s.board().now_ns() - before, 10 * epdsim::kCallCostNs);
   s.board().delay_ms(5000);
-  EXPECT_EQ(s.board().read(epdsim::kWiring.busy), 1);
+  EXPECT_EQ(s.board().read(PIN_BUSY), 1);
   s.reset_pulse();
-  EXPECT_EQ(s.board().read(epdsim::kWiring.busy), 0);
+  EXPECT_EQ(s.board().read(PIN_BUSY), 0);
 }
 
 TEST(Sleep, DeepSleepDataZeroLeavesThePanelAwake) {
   Stream s;
   s.run("C10 D00");
   EXPECT_FALSE(s.panel().asleep());
-  EXPECT_EQ(s.board().read(epdsim::kWiring.busy), 0);
+  EXPECT_EQ(s.board().read(PIN_BUSY), 0);
 }
 
 TEST(SleepDeathTest, WaitingOnTheBusyLineOfASleepingPanelEndsTheRunWithStatusThree) {
@@ -185,7 +185,7 @@ TEST(SleepDeathTest, WaitingOnTheBusyLineOfASleepingPanelEndsTheRunWithStatusThr
       {
         Stream s;
         s.run("C10 D01");
-        while (s.board().read(epdsim::kWiring.busy) != 0) {
+        while (s.board().read(PIN_BUSY) != 0) {
         }
       },
       ::testing::ExitedWithCode(3), "waits on the busy line while the panel is in deep sleep");

@@ -10,6 +10,7 @@
 #include "epd/2in13_epd.h"
 #include "sim/panel.h"
 #include "sim/replay.h"
+#include "trace/reader.h"
 
 namespace {
 
@@ -30,7 +31,7 @@ TEST(TraceLines, EveryCallReadsBackAsTheEventThatWroteIt) {
   };
   for (const Event& e : events) {
     const std::string line = epdsim::trace_line(e);
-    EXPECT_EQ(epdsim::parse_trace_line(line), e) << line;
+    EXPECT_EQ(epdtrace::parse_trace_line(line), e) << line;
   }
 }
 
@@ -38,7 +39,7 @@ TEST(TraceLines, OtherLinesAreNotEvents) {
   for (const char* line :
        {"", "   ", "# epd-sim trace 1", "12 spi 0 ZZ -> 00", "abc write 1 1", "5 write 1",
         "5 write 1 1 1", "5 frob 1 2", "7 read 5 1", "7 read 5 -> x"}) {
-    EXPECT_FALSE(epdsim::parse_trace_line(line).has_value()) << '"' << line << '"';
+    EXPECT_FALSE(epdtrace::parse_trace_line(line).has_value()) << '"' << line << '"';
   }
 }
 

@@ -1,7 +1,7 @@
 // Every report the panel makes, each provoked by a small hand-made byte stream.
 #include <gtest/gtest.h>
 
-#include "epd/commands.h"
+#include "panel/facts.h"
 #include "sim/report.h"
 #include "tests/sim/stream.h"
 

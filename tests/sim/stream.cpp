@@ -3,11 +3,9 @@
 #include <sstream>
 #include <stdexcept>
 
-#include "epd/commands.h"
+#include "panel/facts.h"
 
 namespace simtest {
-
-using epdsim::kWiring;
 
 epdsim::BoardSettings quiet_settings() {
   epdsim::BoardSettings s;
@@ -22,11 +20,11 @@ Stream::Stream(epdsim::BoardSettings settings) : board_(std::move(settings)) {
 
 // One byte framed as the driver frames it; dc 0 for a command, 1 for data.
 void Stream::framed(int dc, std::uint8_t byte) {
-  board_.write(kWiring.cs, 1);
-  board_.write(kWiring.cs, 0);
-  board_.write(kWiring.dc, dc);
+  board_.write(PIN_CS, 1);
+  board_.write(PIN_CS, 0);
+  board_.write(PIN_DC, dc);
   board_.spi(0, byte);
-  board_.write(kWiring.cs, 1);
+  board_.write(PIN_CS, 1);
 }
 
 void Stream::command(std::uint8_t code) {
@@ -45,12 +43,12 @@ void Stream::send(std::uint8_t code, std::initializer_list<std::uint8_t> values)
 }
 
 void Stream::unselected(std::uint8_t value) {
-  board_.write(kWiring.cs, 1);
+  board_.write(PIN_CS, 1);
   board_.spi(0, value);
 }
 
 void Stream::reset_line(int level) {
-  board_.write(kWiring.rst, level);
+  board_.write(PIN_RST, level);
 }
 
 void Stream::reset_pulse() {
@@ -61,7 +59,7 @@ void Stream::reset_pulse() {
 }
 
 void Stream::wait_ready() {
-  while (board_.read(kWiring.busy) != 0) {
+  while (board_.read(PIN_BUSY) != 0) {
   }
 }
 
@@ -94,13 +92,13 @@ void Stream::run(const std::string& script) {
 }
 
 void Stream::move_to(int x, int y) {
-  send(epd::kCmdRamXCounter, {static_cast<std::uint8_t>(x)});
-  send(epd::kCmdRamYCounter, {static_cast<std::uint8_t>(y), static_cast<std::uint8_t>(y >> 8)});
+  send(EPD_CMD_X_COUNTER, {static_cast<std::uint8_t>(x)});
+  send(EPD_CMD_Y_COUNTER, {static_cast<std::uint8_t>(y), static_cast<std::uint8_t>(y >> 8)});
 }
 
 void Stream::fill(std::uint8_t code, std::uint8_t value) {
   command(code);
-  for (unsigned i = 0; i < epd::kPlaneBytes; ++i) {
+  for (unsigned i = 0; i < EPD_PLANE_BYTES; ++i) {
     data(value);
   }
 }

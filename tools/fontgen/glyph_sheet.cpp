@@ -1,14 +1,15 @@
 #include "glyph_sheet.h"
 
-#include <png.h>
-
 #include <algorithm>
 #include <array>
 #include <cstdint>
+#include <fstream>
 #include <stdexcept>
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include "png/png_writer.h"
 
 namespace fontgen {
 namespace {
@@ -48,13 +49,12 @@ class Canvas {
     }
   }
   void save(const std::filesystem::path& path) const {
-    png_image image{};
-    image.version = PNG_IMAGE_VERSION;
-    image.width = static_cast<png_uint_32>(width_);
-    image.height = static_cast<png_uint_32>(height_);
-    image.format = PNG_FORMAT_GRAY;
-    if (png_image_write_to_file(&image, path.c_str(), 0, pixels_.data(), width_, nullptr) == 0) {
-      throw std::runtime_error("cannot write " + path.string() + ": " + image.message);
+    const std::vector<std::uint8_t> png =
+        epdpng::encode({width_, height_, epdpng::Channels::kGrey, pixels_.data()});
+    std::ofstream out(path, std::ios::binary);
+    out.write(reinterpret_cast<const char*>(png.data()), static_cast<std::streamsize>(png.size()));
+    if (!out.flush()) {
+      throw std::runtime_error("cannot write " + path.string());
     }
   }
 

@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <sstream>
 
+#include "csource/c_table.h"
 #include "glyph_text.h"
 
 namespace fontgen {
@@ -10,12 +11,6 @@ namespace {
 
 int bytes_per_row(int width) {
   return (width + 7) / 8;
-}
-
-std::string hex_byte(std::uint8_t value) {
-  char text[5];
-  std::snprintf(text, sizeof text, "0x%02X", value);
-  return text;
 }
 
 std::string character_name(int code) {
@@ -78,7 +73,8 @@ std::string table_source(const FontCut& cut, const GlyphSet& glyphs, int touched
     for (int row = 0; row < cut.height; ++row) {
       out << "   ";
       for (int byte = 0; byte < row_bytes; ++byte) {
-        out << ' ' << hex_byte(bytes[static_cast<std::size_t>(row * row_bytes + byte)]) << ',';
+        out << ' ' << epdsrc::hex_byte(bytes[static_cast<std::size_t>(row * row_bytes + byte)])
+            << ',';
       }
       out << "  // " << row_picture(glyph, row) << '\n';
     }

@@ -10,19 +10,19 @@ namespace {
 
 constexpr const char* kUsage = R"(Usage: epd-image [options] [--] INPUT.png -o OUTPUT
 
-Converts a PNG into a picture for the 122 x 250 white/black/red panel: two plane bitmaps
-(black and red) of 250 rows of 16 bytes, or, with --glyph, window pictures for the clock.
+Converts a PNG into a picture for the {portrait} white/black/red panel: two plane bitmaps
+(black and red) of {rows} rows of {row_bytes} bytes, or, with --glyph, window pictures for the clock.
 
 Options:
   -o, --output FILE     where to write (required); written whole or not at all
   --format c|raw|png    c: C++ source with the tables (default, unless FILE ends in
                         .png or .bin/.raw); raw: the black plane then the red plane,
-                        8000 bytes; png: a preview of what the panel shows
+                        {planes_bytes} bytes; png: a preview of what the panel shows
   --dither none|floyd|atkinson
                         none: every pixel takes the nearest panel colour (default);
                         floyd: Floyd-Steinberg error diffusion; atkinson: Atkinson's
-  --fit                 scale a picture of any other size into 250 x 122 (wide
-                        pictures) or 122 x 250 (tall ones), keeping its shape, on white
+  --fit                 scale a picture of any other size into {landscape} (wide
+                        pictures) or {portrait} (tall ones), keeping its shape, on white
   --name-black NAME     name of the black table in C++ output (default image_black)
   --name-red NAME       name of the red table in C++ output (default image_red)
   --glyph ROWSxCOLUMNS  write window pictures (such as 32x64) instead of planes
@@ -30,15 +30,15 @@ Options:
   --include HEADER      put #include "HEADER" at the top of C++ output
   -h, --help            show this text
 
-Pictures. INPUT is 250 x 122 (landscape) or 122 x 250 (portrait); any PNG colour type and
+Pictures. INPUT is {landscape} (landscape) or {portrait} (portrait); any PNG colour type and
 bit depth, transparency laid on white. The panel is seen in landscape, its picture row 0
 at the left edge and picture column 0 at the top: landscape pixel (x, y) is picture row x,
 picture column y. A portrait picture is that view turned a quarter clockwise: portrait
-pixel (px, py) is picture row py, picture column 121 - px. In the planes, byte 0 of a row
+pixel (px, py) is picture row py, picture column {last_column} - px. In the planes, byte 0 of a row
 holds columns 0-7 with the most significant bit the lowest column; a 0 bit is black in
-the black plane and red in the red plane; the six bits after column 121 are 1. No pixel
-is ever both black and red. The preview is 250 x 122, in the panel's colours (white
-FFFFFF, black 000000, red C8102E).
+the black plane and red in the red plane; the six bits after column {last_column} are 1. No pixel
+is ever both black and red. The preview is {landscape}, in the panel's colours (white
+{white}, black {black}, red {red}).
 
 Colours. They are compared in CIELAB, so greys become black or white, never red, and a
 50% grey dithers to about half black.
@@ -267,12 +267,13 @@ std::vector<std::uint8_t> picture_output(const Options& options, const LinearIma
     case Format::kSource:
       break;
   }
-  const std::vector<Table> tables = {{options.name_black,
-                                      "Black plane: 250 rows of 16 bytes, a 0 bit is black.",
-                                      {planes.black.begin(), planes.black.end()}},
-                                     {options.name_red,
-                                      "Red plane: 250 rows of 16 bytes, a 0 bit is red.",
-                                      {planes.red.begin(), planes.red.end()}}};
+  const std::vector<Table> tables = {
+      {options.name_black,
+       panel_text("Black plane: {rows} rows of {row_bytes} bytes, a 0 bit is black."),
+       {planes.black.begin(), planes.black.end()}},
+      {options.name_red,
+       panel_text("Red plane: {rows} rows of {row_bytes} bytes, a 0 bit is red."),
+       {planes.red.begin(), planes.red.end()}}};
   return as_bytes(c_source(tables, source_name(options), options.include));
 }
 
@@ -322,7 +323,7 @@ int run(const std::vector<std::string>& args, std::ostream& out, std::ostream& e
   try {
     const Options options = parse(args);
     if (options.help) {
-      out << kUsage;
+      out << panel_text(kUsage);
       return 0;
     }
     write_output(options, convert(options));

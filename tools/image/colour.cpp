@@ -169,15 +169,20 @@ float srgb_to_linear(std::uint8_t value) {
 }
 
 Srgb8 ink_colour(Ink ink) {
+  constexpr auto srgb8 = [](unsigned rgb) -> Srgb8 {
+    return {static_cast<std::uint8_t>(EPD_RGB_RED(rgb)),
+            static_cast<std::uint8_t>(EPD_RGB_GREEN(rgb)),
+            static_cast<std::uint8_t>(EPD_RGB_BLUE(rgb))};
+  };
   switch (ink) {
     case Ink::kBlack:
-      return {0x00, 0x00, 0x00};
+      return srgb8(EPD_INK_BLACK_RGB);
     case Ink::kRed:
-      return {0xC8, 0x10, 0x2E};
+      return srgb8(EPD_INK_RED_RGB);
     case Ink::kWhite:
       break;
   }
-  return {0xFF, 0xFF, 0xFF};
+  return srgb8(EPD_INK_WHITE_RGB);
 }
 
 InkImage map_inks(const LinearImage& image, Dither dither) {

@@ -96,9 +96,9 @@ LinearImage to_landscape(const LinearImage& image) {
     return image;
   }
   if (image.width != kLandscapeHeight || image.height != kLandscapeWidth) {
-    throw ImageError("picture is " + std::to_string(image.width) + " x " +
-                     std::to_string(image.height) +
-                     "; the panel takes 250 x 122 or 122 x 250 (use --fit to scale)");
+    throw ImageError(
+        "picture is " + std::to_string(image.width) + " x " + std::to_string(image.height) +
+        panel_text("; the panel takes {landscape} or {portrait} (use --fit to scale)"));
   }
   // Portrait is the landscape view turned a quarter clockwise.
   LinearImage out{kLandscapeWidth, kLandscapeHeight, {}};

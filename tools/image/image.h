@@ -7,7 +7,10 @@
 #include <filesystem>
 #include <stdexcept>
 #include <string>
+#include <string_view>
 #include <vector>
+
+#include "panel/facts.h"
 
 namespace epdimg {
 
@@ -17,9 +20,10 @@ class ImageError : public std::runtime_error {
   using std::runtime_error::runtime_error;
 };
 
-// The landscape view of the panel: 250 pixels wide (picture rows), 122 high (picture columns).
-inline constexpr int kLandscapeWidth = 250;
-inline constexpr int kLandscapeHeight = 122;
+// The landscape view of the panel: as wide as it has rows (picture rows), as high as it has
+// pixel columns (picture columns).
+inline constexpr int kLandscapeWidth = EPD_LANDSCAPE_WIDTH;
+inline constexpr int kLandscapeHeight = EPD_LANDSCAPE_HEIGHT;
 
 // Light intensities from 0 to 1, sRGB primaries, no gamma.
 struct Linear {
@@ -91,8 +95,8 @@ InkImage map_inks(const LinearImage& image, Dither dither);
 
 // ---- Panel forms -------------------------------------------------------------------------
 
-inline constexpr int kRowBytes = 16;
-inline constexpr int kPlaneBytes = kRowBytes * kLandscapeWidth;  // 4000
+inline constexpr int kRowBytes = EPD_ROW_BYTES;
+inline constexpr int kPlaneBytes = EPD_PLANE_BYTES;
 
 using Plane = std::array<std::uint8_t, kPlaneBytes>;
 struct Planes {
@@ -146,5 +150,10 @@ void write_file_atomically(const std::filesystem::path& path,
                            const std::vector<std::uint8_t>& bytes);
 
 bool is_identifier(const std::string& name);
+
+// `text` with the panel's facts put in for their names: {landscape} and {portrait} (the
+// picture sizes, "W x H"), {rows}, {row_bytes}, {row_bits}, {last_column}, {planes_bytes}
+// (both planes), and {white}, {black} and {red} (the inks as RRGGBB).
+std::string panel_text(std::string_view text);
 
 }  // namespace epdimg

@@ -68,10 +68,11 @@ GlyphShape parse_glyph_shape(const std::string& text) {
   int columns = 0;
   char tail = 0;
   const bool parsed = std::sscanf(text.c_str(), "%dx%d%c", &rows, &columns, &tail) == 2;
-  if (!parsed || rows < 1 || rows > 250 || columns < 8 || columns > 128 || columns % 8 != 0) {
+  if (!parsed || rows < 1 || rows > kLandscapeWidth || columns < 8 || columns > kRowBytes * 8 ||
+      columns % 8 != 0) {
     throw ImageError(
-        "--glyph takes ROWSxCOLUMNS, ROWS 1 to 250 and COLUMNS a multiple of 8 "
-        "up to 128 (such as 32x64), not '" +
+        panel_text("--glyph takes ROWSxCOLUMNS, ROWS 1 to {rows} and COLUMNS a multiple of 8 "
+                   "up to {row_bits} (such as 32x64), not '") +
         text + "'");
   }
   return {rows, columns};

@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "csource/c_table.h"
 #include "tools/image/image.h"
 
 namespace epdimg {
@@ -15,19 +16,13 @@ namespace {
 
 constexpr int kBytesPerLine = 16;
 
-std::string hex_byte(std::uint8_t value) {
-  char text[5];
-  std::snprintf(text, sizeof text, "0x%02X", value);
-  return text;
-}
-
 void append_table(std::string& out, const Table& table) {
   out += "\n// " + table.comment + "\n";
   out += "extern \"C\" const unsigned char " + table.name + "[" +
          std::to_string(table.bytes.size()) + "] = {\n";
   for (std::size_t i = 0; i < table.bytes.size(); ++i) {
     out += i % kBytesPerLine == 0 ? "    " : " ";
-    out += hex_byte(table.bytes[i]) + ",";
+    out += epdsrc::hex_byte(table.bytes[i]) + ",";
     if (i % kBytesPerLine == kBytesPerLine - 1 || i + 1 == table.bytes.size()) {
       out += "\n";
     }

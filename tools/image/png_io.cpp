@@ -1,10 +1,11 @@
-// Reading any PNG into linear light, and writing previews.
+// Reading any PNG into linear light, and encoding previews.
 #include <png.h>
 
 #include <cerrno>
 #include <cstring>
 #include <fstream>
 
+#include "png/png_writer.h"
 #include "tools/image/image.h"
 
 namespace epdimg {
@@ -151,30 +152,17 @@ LinearImage read_png(const std::filesystem::path& path) {
 }
 
 std::vector<std::uint8_t> encode_png(const InkImage& ink_image) {
-  std::vector<png_byte> rgb;
+  std::vector<std::uint8_t> rgb;
   rgb.reserve(ink_image.pixels.size() * 3);
   for (Ink ink : ink_image.pixels) {
     const Srgb8 c = ink_colour(ink);
     rgb.insert(rgb.end(), {c.r, c.g, c.b});
   }
-
-  png_image image;
-  std::memset(&image, 0, sizeof image);
-  image.version = PNG_IMAGE_VERSION;
-  image.width = static_cast<png_uint_32>(ink_image.width);
-  image.height = static_cast<png_uint_32>(ink_image.height);
-  image.format = PNG_FORMAT_RGB;
-
-  png_alloc_size_t size = 0;
-  if (!png_image_write_to_memory(&image, nullptr, &size, 0, rgb.data(), 0, nullptr)) {
-    throw ImageError(std::string("cannot encode the preview (") + image.message + ")");
+  try {
+    return epdpng::encode({ink_image.width, ink_image.height, epdpng::Channels::kRgb, rgb.data()});
+  } catch (const epdpng::PngError& e) {
+    throw ImageError(std::string("cannot encode the preview (") + e.what() + ")");
   }
-  std::vector<std::uint8_t> encoded(size);
-  if (!png_image_write_to_memory(&image, encoded.data(), &size, 0, rgb.data(), 0, nullptr)) {
-    throw ImageError(std::string("cannot encode the preview (") + image.message + ")");
-  }
-  encoded.resize(size);
-  return encoded;
 }
 
 }  // namespace epdimg

@@ -1,0 +1,30 @@
+// Encoding pictures as PNG files: the one PNG writer of the emulator's frames, the
+// converter's previews, the painter's pictures and the font generator's glyph sheet.
+#pragma once
+
+#include <cstdint>
+#include <stdexcept>
+#include <vector>
+
+namespace epdpng {
+
+enum class Channels { kGrey = 1, kRgb = 3 };
+
+// Eight-bit samples, row after row from the top, with no padding between rows.
+struct Pixels {
+  int width = 0;
+  int height = 0;
+  Channels channels = Channels::kRgb;
+  const std::uint8_t* data = nullptr;
+};
+
+// A fault libpng reported, in its own words.
+class PngError : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+};
+
+// The bytes of a PNG file holding the pixels. Throws PngError.
+std::vector<std::uint8_t> encode(const Pixels& pixels);
+
+}  // namespace epdpng

@@ -1,0 +1,47 @@
+#include "sim/outputs/outputs.h"
+
+#include "sim/outputs/command_log.h"
+#include "sim/outputs/console.h"
+#include "sim/outputs/frames.h"
+#include "sim/outputs/preview.h"
+#include "sim/outputs/run_end.h"
+#include "sim/outputs/vcd.h"
+#include "sim/panel.h"
+
+namespace epdsim {
+
+Outputs::Outputs(Panel& panel, const BoardSettings& settings) {
+  std::string frames_page;
+  if (!settings.out_dir.empty()) {
+    if (auto folder = FrameFolder::open(settings.out_dir)) {
+      frames_page = folder->index_path();
+      observers_.push_back(std::move(folder));
+    }
+  }
+  bool log_kept = false;
+  if (!settings.log_path.empty()) {
+    if (auto log = CommandLog::open(settings.log_path, frames_page)) {
+      log_kept = true;
+      observers_.push_back(std::move(log));
+    }
+  }
+  if (!settings.vcd_path.empty()) {
+    if (auto vcd = VcdWriter::open(settings.vcd_path)) {
+      observers_.push_back(std::move(vcd));
+    }
+  }
+  if (settings.preview) {
+    observers_.push_back(std::make_unique<TerminalPreview>());
+  }
+  if (settings.console) {
+    observers_.push_back(std::make_unique<Console>(frames_page, log_kept));
+  }
+  observers_.push_back(std::make_unique<RunEnd>([&panel] { panel.finish(); }));
+  for (const auto& observer : observers_) {
+    panel.watch(*observer);
+  }
+}
+
+Outputs::~Outputs() = default;
+
+}  // namespace epdsim

@@ -1,0 +1,37 @@
+#include "sim/outputs/summary.h"
+
+namespace epdsim {
+namespace {
+
+std::string counted(std::size_t n, const char* one, const char* many) {
+  return std::to_string(n) + " " + (n == 1 ? one : many);
+}
+
+int of_kind(const RunCounts& counts, RefreshKind kind) {
+  return counts.refreshes[static_cast<int>(kind)];
+}
+
+}  // namespace
+
+std::string summary_line(const RunCounts& counts, const std::string& frames_page) {
+  std::string text =
+      counted(static_cast<std::size_t>(counts.frames), "refresh", "refreshes") + " shown (";
+  const char* separator = "";
+  for (RefreshKind kind :
+       {RefreshKind::kFull, RefreshKind::kFast, RefreshKind::kBase, RefreshKind::kPartial}) {
+    text.append(separator).append(std::to_string(of_kind(counts, kind)));
+    text.append(" ").append(refresh_name(kind));
+    separator = ", ";
+  }
+  text += "), " +
+          counted(static_cast<std::size_t>(of_kind(counts, RefreshKind::kLoad)), "load", "loads");
+  text += ", " + counted(counts.reports, "report", "reports");
+  if (!frames_page.empty()) {
+    text += "; frames: " + frames_page;
+  } else {
+    text += "; frames not kept (set EPD_SIM_OUT=DIR to keep them)";
+  }
+  return text;
+}
+
+}  // namespace epdsim

@@ -1,0 +1,50 @@
+// The line-level waveform as a Value Change Dump in 1 ns steps: chip select, data/command,
+// reset, busy, and the SPI clock and data-out lines (mode 0, most significant bit first).
+#pragma once
+
+#include <cstdint>
+#include <cstdio>
+#include <memory>
+#include <string>
+
+#include "sim/observer.h"
+
+namespace epdsim {
+
+enum class Signal : std::uint8_t { kCs, kDc, kReset, kBusy, kSclk, kMosi };
+inline constexpr int kSignalCount = 6;
+
+class VcdWriter final : public PanelObserver {
+ public:
+  // nullptr (and a line on standard error) when the file cannot be written.
+  static std::unique_ptr<VcdWriter> open(const std::string& path);
+  explicit VcdWriter(std::FILE* file);  // takes the file over and writes the header
+  ~VcdWriter() override;
+  VcdWriter(const VcdWriter&) = delete;
+  VcdWriter& operator=(const VcdWriter&) = delete;
+
+  // A line takes `level` at `time_ns`; times never go back (an earlier one counts as the
+  // latest already written).
+  void change(Signal signal, int level, std::uint64_t time_ns);
+  // One byte clocked out from `time_ns` over `byte_ns`: data set up on the falling (or
+  // first) edge of each bit, sampled on the rising edge in its middle.
+  void spi(std::uint8_t byte, std::uint64_t time_ns, std::uint64_t byte_ns);
+  // Marks the end of the recording.
+  void finish(std::uint64_t time_ns);
+
+  bool wants_lines() const override { return true; }
+  void line_changed(Line line, int level, std::uint64_t time_ns) override;
+  void byte_clocked(std::uint8_t byte, std::uint64_t time_ns, std::uint64_t byte_ns) override {
+    spi(byte, time_ns, byte_ns);
+  }
+  void finished(const RunCounts&, std::uint64_t time_ns) override { finish(time_ns); }
+
+ private:
+  void at(std::uint64_t time_ns);
+
+  std::FILE* file_;
+  std::uint64_t last_time_ = 0;
+  char level_[kSignalCount];
+};
+
+}  // namespace epdsim

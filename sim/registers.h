@@ -1,0 +1,48 @@
+// The controller's registers as the commands set them, and their values after power-up
+// and after the software reset.
+#pragma once
+
+#include <array>
+#include <cstdint>
+
+#include "panel/facts.h"
+
+namespace epdsim {
+
+struct Registers {
+  std::array<std::uint8_t, 3> driver_output;  // 0x01
+  std::uint8_t data_entry;                    // 0x11: EPD_ENTRY_* bits
+  std::uint8_t x_start;                       // 0x44, in byte columns
+  std::uint8_t x_end;
+  std::uint16_t y_start;  // 0x45, 9-bit rows
+  std::uint16_t y_end;
+  std::uint8_t x_counter;                   // 0x4E
+  std::uint16_t y_counter;                  // 0x4F, 9 bits
+  std::uint8_t border;                      // 0x3C
+  std::uint8_t temperature_sensor;          // 0x18
+  std::array<std::uint8_t, 2> temperature;  // 0x1A
+  std::array<std::uint8_t, 2> update_ram;   // 0x21
+  std::uint8_t update_control;              // 0x22
+
+  friend bool operator==(const Registers&, const Registers&) = default;
+};
+
+// The counters step up along the whole memory, the panel's own gate lines are driven, and
+// an update without its own control byte is a full refresh.
+inline constexpr Registers kRegisterDefaults = {
+    .driver_output = {EPD_ROW_LOW(EPD_LAST_ROW), EPD_ROW_HIGH(EPD_LAST_ROW), EPD_SCAN_DEFAULT},
+    .data_entry = EPD_ENTRY_X_UP | EPD_ENTRY_Y_UP,
+    .x_start = 0,
+    .x_end = EPD_LAST_BYTE_COLUMN,
+    .y_start = 0,
+    .y_end = EPD_LAST_ROW,
+    .x_counter = 0,
+    .y_counter = 0,
+    .border = 0xC0,
+    .temperature_sensor = 0x48,
+    .temperature = {0x00, 0x00},
+    .update_ram = {EPD_RAM_AS_WRITTEN, 0x00},
+    .update_control = EPD_UPDATE_FULL,
+};
+
+}  // namespace epdsim

@@ -1,0 +1,31 @@
+// What the emulated board and its panel are asked to do: where their outputs go, how fast
+// virtual time runs, which fault to make. Read from the EPD_SIM_* variables by the board
+// that the program's calls reach; set directly by the tests and by epd-replay.
+#pragma once
+
+#include <string>
+
+namespace epdsim {
+
+struct BoardSettings {
+  std::string trace_path;      // EPD_SIM_TRACE: write every call to this file
+  double speed = 0.0;          // EPD_SIM_SPEED: real seconds slept per virtual second of delay
+  bool fail_setup = false;     // EPD_SIM_FAULT=setup: wiringPiSetup() returns -1
+  bool record_events = false;  // keep the in-process event log (tests)
+  bool keep_frames = false;    // keep every frame the panel showed in memory (tests)
+
+  // The emulated panel on the lines. Off, nothing drives the busy line (it reads its
+  // pull-down) until a test attaches a device of its own.
+  bool panel = true;
+  std::string out_dir;   // EPD_SIM_OUT: a PNG per displayed frame and index.html
+  std::string log_path;  // EPD_SIM_LOG: the decoded command log
+  std::string vcd_path;  // EPD_SIM_VCD: the line-level waveform
+  bool preview = false;  // EPD_SIM_PREVIEW, else on when standard error is a terminal
+  bool console = false;  // reports and the exit summary on standard error (the program's)
+
+  // Reads the EPD_SIM_* variables; a malformed value is reported on standard error and
+  // left at its default.
+  static BoardSettings from_environment();
+};
+
+}  // namespace epdsim
