@@ -6,12 +6,12 @@
 #include <vector>
 
 #include "panel/facts.h"
-#include "tests/sim/stream.h"
+#include "tests/support/panel_script.h"
 
 namespace {
 
 using epdsim::ReportKind;
-using simtest::Stream;
+using epdtest::Stream;
 
 struct Address {
   int x;

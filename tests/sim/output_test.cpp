@@ -12,27 +12,20 @@
 #include "epd/2in13_epd.h"
 #include "panel/facts.h"
 #include "sim/outputs/preview.h"
-#include "tests/sim/stream.h"
+#include "tests/support/panel_script.h"
+#include "tests/support/temp_dir.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 using epdsim::Colour;
-using simtest::Stream;
+using epdtest::Stream;
 
 std::string read_file(const fs::path& path) {
   std::ifstream in(path);
   std::stringstream text;
   text << in.rdbuf();
   return text.str();
-}
-
-// A fresh folder under the test's temporary directory.
-fs::path scratch(const std::string& name) {
-  const fs::path dir = fs::path(testing::TempDir()) / ("epdsim-" + name);
-  fs::remove_all(dir);
-  fs::create_directories(dir);
-  return dir;
 }
 
 struct Png {
@@ -74,8 +67,9 @@ void draw_something(Stream& s) {
 }
 
 TEST(Frames, EachDisplayedFrameIsAPngOfWhatThePanelShows) {
-  const fs::path dir = scratch("png");
-  epdsim::BoardSettings settings = simtest::quiet_settings();
+  const epdtest::TempDir scratch;
+  const fs::path& dir = scratch.path();
+  epdsim::BoardSettings settings = epdtest::quiet_settings();
   settings.out_dir = dir.string();
   Stream s(settings);
   draw_something(s);
@@ -102,10 +96,11 @@ TEST(Frames, EachDisplayedFrameIsAPngOfWhatThePanelShows) {
 }
 
 TEST(Frames, NamesCarryTheKindAndThePageShowsThemInOrder) {
-  const fs::path dir = scratch("page");
+  const epdtest::TempDir scratch;
+  const fs::path& dir = scratch.path();
   std::ofstream(dir / "009-full.png") << "left by an earlier run";
   std::ofstream(dir / "notes.txt") << "not ours";
-  epdsim::BoardSettings settings = simtest::quiet_settings();
+  epdsim::BoardSettings settings = epdtest::quiet_settings();
   settings.out_dir = dir.string();
   {
     Stream s(settings);
@@ -138,9 +133,10 @@ TEST(Frames, NamesCarryTheKindAndThePageShowsThemInOrder) {
 }
 
 TEST(Frames, AFolderThatCannotBeMadeIsSaidAndTheRunGoesOn) {
-  const fs::path dir = scratch("blocked");
+  const epdtest::TempDir scratch;
+  const fs::path& dir = scratch.path();
   std::ofstream(dir / "file") << "x";
-  epdsim::BoardSettings settings = simtest::quiet_settings();
+  epdsim::BoardSettings settings = epdtest::quiet_settings();
   settings.out_dir = (dir / "file" / "frames").string();
   testing::internal::CaptureStderr();
   Stream s(settings);
@@ -151,8 +147,9 @@ TEST(Frames, AFolderThatCannotBeMadeIsSaidAndTheRunGoesOn) {
 }
 
 TEST(Log, OneDecodedLinePerCommandWithWritesRefreshesAndReports) {
-  const fs::path dir = scratch("log");
-  epdsim::BoardSettings settings = simtest::quiet_settings();
+  const epdtest::TempDir scratch;
+  const fs::path& dir = scratch.path();
+  epdsim::BoardSettings settings = epdtest::quiet_settings();
   settings.log_path = (dir / "panel.log").string();
   {
     Stream s(settings);
@@ -280,7 +277,8 @@ std::vector<SpiByte> trace_bytes(const std::string& trace) {
 }
 
 TEST(Waveform, DecodesIntoExactlyTheBytesOfTheTrace) {
-  const fs::path dir = scratch("vcd");
+  const epdtest::TempDir scratch;
+  const fs::path& dir = scratch.path();
   epdsim::BoardSettings settings;
   settings.vcd_path = (dir / "run.vcd").string();
   settings.trace_path = (dir / "run.trace").string();
@@ -307,8 +305,9 @@ TEST(Waveform, DecodesIntoExactlyTheBytesOfTheTrace) {
 }
 
 TEST(Waveform, BusyRisesAfterEachUpdateAndStaysHighInSleep) {
-  const fs::path dir = scratch("vcd-busy");
-  epdsim::BoardSettings settings = simtest::quiet_settings();
+  const epdtest::TempDir scratch;
+  const fs::path& dir = scratch.path();
+  epdsim::BoardSettings settings = epdtest::quiet_settings();
   settings.vcd_path = (dir / "busy.vcd").string();
   std::uint64_t trigger_end = 0;
   {
@@ -363,7 +362,7 @@ TEST(Preview, FitsA132ColumnTerminalInColour) {
 }
 
 TEST(Console, ReportsAndTheSummaryGoToStandardErrorAndNothingToStandardOutput) {
-  epdsim::BoardSettings settings = simtest::quiet_settings();
+  epdsim::BoardSettings settings = epdtest::quiet_settings();
   settings.console = true;
   settings.preview = true;
   testing::internal::CaptureStdout();
@@ -382,6 +381,44 @@ TEST(Console, ReportsAndTheSummaryGoToStandardErrorAndNothingToStandardOutput) {
                      "1 report; frames not kept"),
             std::string::npos)
       << err;
+}
+
+TEST(Console, TwentyReportsAreToldAndTheRestOnlyCounted) {
+  struct Case {
+    bool log;
+    const char* cap_line;
+  };
+  for (const Case& c : {Case{false, "epd-sim: further reports only in the summary\n"},
+                        Case{true, "epd-sim: further reports only in the summary and the log\n"}}) {
+    SCOPED_TRACE(c.log ? "with a log" : "without a log");
+    const epdtest::TempDir scratch;
+    epdsim::BoardSettings settings = epdtest::quiet_settings();
+    settings.console = true;
+    if (c.log) {
+      settings.log_path = (scratch / "panel.log").string();
+    }
+    testing::internal::CaptureStderr();
+    {
+      Stream s(settings);
+      for (int code = 0x90; code < 0x90 + 25; ++code) {
+        s.command(static_cast<std::uint8_t>(code));  // 25 different unknown commands
+      }
+    }
+    const std::string err = testing::internal::GetCapturedStderr();
+    std::istringstream lines(err);
+    std::vector<std::string> told;
+    for (std::string line; std::getline(lines, line);) {
+      told.push_back(line + "\n");
+    }
+    ASSERT_EQ(told.size(), 22u) << err;
+    EXPECT_NE(told[0].find("unknown command 90"), std::string::npos) << told[0];
+    EXPECT_NE(told[19].find("unknown command A3"), std::string::npos) << told[19];
+    EXPECT_EQ(told[20], c.cap_line);
+    EXPECT_NE(told[21].find(", 25 reports;"), std::string::npos) << told[21];
+    if (c.log) {
+      EXPECT_NE(read_file(scratch / "panel.log").find("unknown command A8"), std::string::npos);
+    }
+  }
 }
 
 }  // namespace

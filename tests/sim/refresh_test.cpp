@@ -1,15 +1,20 @@
 // Refreshes, the busy line on virtual time, resets and deep sleep.
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <iterator>
+#include <string>
+
 #include "panel/facts.h"
 #include "sim/panel_timing.h"
-#include "tests/sim/stream.h"
+#include "tests/support/panel_script.h"
+#include "tests/support/temp_dir.h"
 
 namespace {
 
 using epdsim::Colour;
 using epdsim::RefreshKind;
-using simtest::Stream;
+using epdtest::Stream;
 
 void write_byte(Stream& s, std::uint8_t memory, int x, int y, std::uint8_t value) {
   s.move_to(x, y);
@@ -144,7 +149,7 @@ TEST(Reset, SoftwareResetRestoresTheRegistersKeepsTheMemoriesAndIsBusyBriefly) {
 
 TEST(Reset, TheResetPulseWakesThePanelAndKeepsRegistersMemoriesAndPicture) {
   Stream s;
-  s.run("C11 D02 C44 D0A D03 C4E D0A C24 D00 C22 DF7 C20 W C10 D01");
+  s.run("C11 D02 C44 D0A D03 C4E D0A C24 D00 C22 DF7 C20 busy C10 D01");
   const epdsim::Registers regs = s.panel().registers();
   const epdsim::Memory black = s.panel().black_memory();
   const epdsim::Picture shown = s.panel().shown();
@@ -172,23 +177,45 @@ TEST(Sleep, BusyStaysHighWithoutTimePassingUntilTheNextReset) {
   EXPECT_EQ(s.board().read(PIN_BUSY), 0);
 }
 
-TEST(Sleep, DeepSleepDataZeroLeavesThePanelAwake) {
-  Stream s;
-  s.run("C10 D00");
-  EXPECT_FALSE(s.panel().asleep());
-  EXPECT_EQ(s.board().read(PIN_BUSY), 0);
+TEST(Sleep, EitherSleepModeSleepsAndDataZeroLeavesThePanelAwake) {
+  struct Case {
+    const char* script;
+    bool asleep;
+  };
+  for (const Case& c : {Case{"C10 D01", true}, Case{"C10 D03", true}, Case{"C10 D00", false}}) {
+    SCOPED_TRACE(c.script);
+    Stream s;
+    s.run(c.script);
+    EXPECT_EQ(s.panel().asleep(), c.asleep);
+    EXPECT_EQ(s.board().read(PIN_BUSY), c.asleep ? 1 : 0);
+  }
 }
 
 TEST(SleepDeathTest, WaitingOnTheBusyLineOfASleepingPanelEndsTheRunWithStatusThree) {
-  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  // Forked, the dying run writes its log where this test reads it.
+  GTEST_FLAG_SET(death_test_style, "fast");
+  const epdtest::TempDir dir;
+  epdsim::BoardSettings settings = epdtest::quiet_settings();
+  settings.log_path = (dir / "panel.log").string();
   EXPECT_EXIT(
       {
-        Stream s;
+        Stream s(settings);
         s.run("C10 D01");
         while (s.board().read(PIN_BUSY) != 0) {
         }
       },
-      ::testing::ExitedWithCode(3), "waits on the busy line while the panel is in deep sleep");
+      ::testing::ExitedWithCode(3),
+      "at [0-9.]+ s the program waits on the busy line while the panel is in deep sleep; .* "
+      "Stopping with status 3.");
+  // The stuck wait is a report like the others, and the log was finished before the end.
+  std::ifstream in(dir / "panel.log");
+  const std::string log((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  EXPECT_NE(log.find("REPORT waits-forever: the program waits on the busy line"), std::string::npos)
+      << log;
+  EXPECT_NE(log.find("end: 0 refreshes shown (0 full, 0 fast, 0 base, 0 partial), 0 loads, "
+                     "1 report"),
+            std::string::npos)
+      << log;
 }
 
 }  // namespace

@@ -5,11 +5,13 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <sstream>
 
 #include "epd/2in13_epd.h"
 #include "sim/panel.h"
 #include "sim/replay.h"
+#include "tests/support/temp_dir.h"
 #include "trace/reader.h"
 
 namespace {
@@ -64,38 +66,65 @@ void traced_run(const fs::path& trace) {
   EPD_DeepSleep();
 }
 
-fs::path scratch(const std::string& name) {
-  const fs::path dir = fs::path(testing::TempDir()) / ("epdsim-" + name);
-  fs::remove_all(dir);
-  fs::create_directories(dir);
-  return dir;
+std::string read_file(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+// The same trace with its lines ended by CR LF, as a capture copied through another system
+// may come.
+std::string with_crlf(const std::string& text) {
+  std::string out;
+  for (char c : text) {
+    out += c == '\n' ? "\r\n" : std::string(1, c);
+  }
+  return out;
+}
+
+// The same trace with lines that are not trace lines after the header.
+std::string with_foreign_lines(const std::string& text) {
+  const std::size_t header_end = text.find('\n') + 1;
+  return text.substr(0, header_end) + "captured on the bench\n# a comment\n\n" +
+         text.substr(header_end) + "12 frob 1 2\n";
 }
 
 TEST(Replay, ACapturedTraceShowsWhatTheRunShowed) {
-  const fs::path dir = scratch("replay");
+  const epdtest::TempDir dir;
   traced_run(dir / "run.trace");
   const epdsim::Panel& original = *epdsim::Board::instance().panel();
   const auto frames = original.frames();
   const epdsim::Memory black = original.black_memory();
   epdsim::Board::instance().reset({});  // closes the trace
+  const std::string trace_text = read_file(dir / "run.trace");
 
-  epdsim::BoardSettings keep;
-  keep.keep_frames = true;
-  epdsim::Board board{keep};
-  std::ifstream trace(dir / "run.trace");
-  const epdsim::ReplayResult result = epdsim::replay_trace(board, trace);
-  EXPECT_TRUE(result.header_ok);
-  EXPECT_EQ(result.skipped_lines, 0);
-  EXPECT_GT(result.events, 1000);
-  const epdsim::Panel& replayed = *board.panel();
-  EXPECT_TRUE(replayed.reports().empty());
-  ASSERT_EQ(replayed.frames().size(), frames.size());
-  for (std::size_t i = 0; i < frames.size(); ++i) {
-    EXPECT_EQ(replayed.frames()[i].picture, frames[i].picture) << "frame " << i + 1;
-    EXPECT_EQ(replayed.frames()[i].kind, frames[i].kind);
+  struct Case {
+    const char* name;
+    std::string text;
+    long skipped;
+  };
+  const Case cases[] = {{"as written", trace_text, 0},
+                        {"CR LF line ends", with_crlf(trace_text), 0},
+                        {"lines that are not trace lines", with_foreign_lines(trace_text), 2}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    epdsim::BoardSettings keep;
+    keep.keep_frames = true;
+    epdsim::Board board{keep};
+    std::istringstream trace(c.text);
+    const epdsim::ReplayResult result = epdsim::replay_trace(board, trace);
+    EXPECT_TRUE(result.header_ok);
+    EXPECT_EQ(result.skipped_lines, c.skipped);
+    EXPECT_GT(result.events, 1000);
+    const epdsim::Panel& replayed = *board.panel();
+    EXPECT_TRUE(replayed.reports().empty());
+    ASSERT_EQ(replayed.frames().size(), frames.size());
+    for (std::size_t i = 0; i < frames.size(); ++i) {
+      EXPECT_EQ(replayed.frames()[i].picture, frames[i].picture) << "frame " << i + 1;
+      EXPECT_EQ(replayed.frames()[i].kind, frames[i].kind);
+    }
+    EXPECT_EQ(replayed.black_memory(), black);
+    EXPECT_TRUE(replayed.asleep());
   }
-  EXPECT_EQ(replayed.black_memory(), black);
-  EXPECT_TRUE(replayed.asleep());
 }
 
 int run_replay(const std::string& arguments) {
@@ -105,7 +134,8 @@ int run_replay(const std::string& arguments) {
 }
 
 TEST(Replay, TheToolSaysByItsStatusWhetherThePanelObjected) {
-  const fs::path dir = scratch("replay-tool");
+  const epdtest::TempDir scratch;
+  const fs::path& dir = scratch.path();
   traced_run(dir / "clean.trace");
   epdsim::Board::instance().reset({});
   EXPECT_EQ(run_replay((dir / "clean.trace").string() + " --out " + (dir / "frames").string()), 0);

@@ -1,14 +1,17 @@
 // Every report the panel makes, each provoked by a small hand-made byte stream.
 #include <gtest/gtest.h>
 
+#include <utility>
+#include <vector>
+
 #include "panel/facts.h"
 #include "sim/report.h"
-#include "tests/sim/stream.h"
+#include "tests/support/panel_script.h"
 
 namespace {
 
 using epdsim::ReportKind;
-using simtest::Stream;
+using epdtest::Stream;
 
 struct ReportCase {
   const char* name;
@@ -48,19 +51,22 @@ INSTANTIATE_TEST_SUITE_P(
     Streams, EachReport,
     ::testing::Values(
         ReportCase{"ByteWithoutChipSelect", "X12", ReportKind::kNoChipSelect, 0, 0x12},
-        ReportCase{"ByteInReset", "R0 C12", ReportKind::kInReset, 0, 0x12},
+        ReportCase{"ByteInReset", "rst0 C12", ReportKind::kInReset, 0, 0x12},
         ReportCase{"ByteWhileAsleep", "C10 D01 C12", ReportKind::kAsleep, 0x10, 0x12},
+        ReportCase{"ByteWhileAsleepInTheSecondMode", "C10 D03 C12", ReportKind::kAsleep, 0x10,
+                   0x12},
         ReportCase{"ByteWhileBusy", "C12 C11", ReportKind::kBusy, 0x12, 0x11},
         ReportCase{"MemoryByteDuringARefresh", "C24 C20 D00", ReportKind::kBusy, 0x20, 0x00},
         ReportCase{"UnknownCommand", "C99 D01 D02", ReportKind::kUnknownCommand, 0x99, 0x99},
         ReportCase{"TooManyData", "C11 D03 D01", ReportKind::kTooManyData, 0x11, 0x01},
-        ReportCase{"DataForACommandWithout", "C12 W D00", ReportKind::kTooManyData, 0x12, 0x00},
+        ReportCase{"DataForACommandWithout", "C12 busy D00", ReportKind::kTooManyData, 0x12, 0x00},
         ReportCase{"TooFewDataAtTheNextCommand", "C44 D00 C11 D03", ReportKind::kTooFewData, 0x44,
                    0x44},
-        ReportCase{"TooFewDataAtAReset", "C45 D00 D00 R0 R1", ReportKind::kTooFewData, 0x45, 0x45},
+        ReportCase{"TooFewDataAtAReset", "C45 D00 D00 rst0 rst1", ReportKind::kTooFewData, 0x45,
+                   0x45},
         ReportCase{"DataWithNoCommand", "D55", ReportKind::kStrayData, 0, 0x55},
-        ReportCase{"DataAfterAResetDroppedTheWrite", "C24 D00 R0 R1 W D00", ReportKind::kStrayData,
-                   0, 0x00},
+        ReportCase{"DataAfterAResetDroppedTheWrite", "C24 D00 rst0 rst1 busy D00",
+                   ReportKind::kStrayData, 0, 0x00},
         ReportCase{"MemoryByteOutsideTheMemory", "C4E D10 C24 DFF", ReportKind::kOutsideMemory,
                    0x24, 0xFF}),
     [](const auto& info) { return info.param.name; });
@@ -78,7 +84,7 @@ TEST(Reports, IgnoredBytesChangeNothing) {
     const char* name;
     const char* script;
   };
-  for (const Case& c : {Case{"unselected", "X11 X00"}, Case{"in reset", "R0 C11 D00 R1"},
+  for (const Case& c : {Case{"unselected", "X11 X00"}, Case{"in reset", "rst0 C11 D00 rst1"},
                         Case{"asleep", "C10 D01 C11 D00"}, Case{"busy", "C12 C11 D00"},
                         Case{"unknown", "C99 D00"}}) {
     SCOPED_TRACE(c.name);
@@ -89,20 +95,42 @@ TEST(Reports, IgnoredBytesChangeNothing) {
   }
 }
 
-TEST(Reports, RepeatsInARowAreCountedInOneReportAndAGoodByteEndsTheRun) {
+// Reports in a row of one kind about one command are one report with a count; a good byte,
+// another kind or another command starts a new one.
+struct RunCase {
+  const char* name;
+  const char* script;
+  std::vector<std::pair<std::uint8_t, std::uint64_t>> commands_and_counts;
+};
+
+const RunCase kRunCases[] = {
+    {"repeats, then a good byte", "X00 X01 X02 C11 D03 X04", {{0x00, 3}, {0x11, 1}}},
+    {"one unknown command twice", "C99 C99", {{0x99, 2}}},
+    {"two unknown commands", "C99 C98", {{0x99, 1}, {0x98, 1}}},
+};
+
+TEST(Reports, RunsOfTheSameReportAreCountedInOne) {
+  for (const RunCase& c : kRunCases) {
+    SCOPED_TRACE(c.name);
+    Stream s;
+    s.run(c.script);
+    const auto& reports = s.panel().reports();
+    ASSERT_EQ(reports.size(), c.commands_and_counts.size()) << all(reports);
+    for (std::size_t i = 0; i < reports.size(); ++i) {
+      EXPECT_EQ(reports[i].command, c.commands_and_counts[i].first) << i;
+      EXPECT_EQ(reports[i].count, c.commands_and_counts[i].second) << i;
+    }
+  }
   Stream s;
-  s.run("X00 X01 X02 C11 D03 X04");
-  ASSERT_EQ(s.panel().reports().size(), 2u);
-  EXPECT_EQ(s.panel().reports()[0].count, 3u);
-  EXPECT_EQ(s.panel().reports()[1].count, 1u);
+  s.run("X00 X01 X02");
   EXPECT_NE(epdsim::describe(s.panel().reports()[0]).find("3 times"), std::string::npos);
 }
 
 TEST(Reports, AllSixteenCommandsWithTheirDataMakeNoReport) {
   Stream s;
   s.run(
-      "R0 R1 W C12 W C01 DF9 D00 D00 C11 D03 C18 D80 C1A D64 D00 C21 D00 D80 C3C D05 "
-      "C44 D00 D0F C45 D00 D00 DF9 D00 C4E D00 C4F D00 D00 C24 D00 C26 D00 C22 DF7 C20 W "
+      "rst0 rst1 busy C12 busy C01 DF9 D00 D00 C11 D03 C18 D80 C1A D64 D00 C21 D00 D80 C3C D05 "
+      "C44 D00 D0F C45 D00 D00 DF9 D00 C4E D00 C4F D00 D00 C24 D00 C26 D00 C22 DF7 C20 busy "
       "C10 D01");
   EXPECT_TRUE(s.panel().reports().empty()) << all(s.panel().reports());
   EXPECT_TRUE(s.panel().asleep());

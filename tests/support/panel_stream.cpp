@@ -3,13 +3,10 @@
 #include <cstdio>
 #include <sstream>
 
+#include "panel/facts.h"
+
 namespace epdtest {
 namespace {
-
-constexpr int kPinCs = 10;
-constexpr int kPinRst = 0;
-constexpr int kPinDc = 6;
-constexpr int kPinBusy = 5;
 
 std::string hex(int byte) {
   char text[3];
@@ -23,6 +20,7 @@ std::vector<std::string> tokens(const std::vector<epdsim::Event>& events) {
   using epdsim::Call;
   std::vector<std::string> out;
   int dc = -1;
+  int cs = -1;
   bool in_busy_wait = false;
   for (const epdsim::Event& e : events) {
     if (e.call != Call::kRead) {
@@ -30,17 +28,19 @@ std::vector<std::string> tokens(const std::vector<epdsim::Event>& events) {
     }
     switch (e.call) {
       case Call::kWrite:
-        if (e.a == kPinDc) {
+        if (e.a == PIN_DC) {
           dc = e.b;
-        } else if (e.a == kPinRst) {
+        } else if (e.a == PIN_CS) {
+          cs = e.b;
+        } else if (e.a == PIN_RST) {
           out.push_back("rst" + std::to_string(e.b));
         }
         break;
       case Call::kSpi:
-        out.push_back(std::string(dc == 0 ? "C" : "D").append(hex(e.b)));
+        out.push_back(std::string(cs != 0 ? "X" : dc == 0 ? "C" : "D").append(hex(e.b)));
         break;
       case Call::kRead:
-        if (e.a == kPinBusy && !in_busy_wait) {
+        if (e.a == PIN_BUSY && !in_busy_wait) {
           out.push_back("busy");
           in_busy_wait = true;
         }
@@ -74,7 +74,7 @@ std::vector<Command> commands(const std::vector<epdsim::Event>& events) {
   std::vector<Command> out;
   int dc = -1;
   for (const epdsim::Event& e : events) {
-    if (e.call == epdsim::Call::kWrite && e.a == kPinDc) {
+    if (e.call == epdsim::Call::kWrite && e.a == PIN_DC) {
       dc = e.b;
     } else if (e.call == epdsim::Call::kSpi) {
       if (dc == 0) {
@@ -97,10 +97,10 @@ std::vector<std::string> framing_faults(const std::vector<epdsim::Event>& events
     if (events[i].call != Call::kSpi) {
       continue;
     }
-    const bool framed = i >= 3 && i + 1 < events.size() && is_write(events[i - 3], kPinCs) &&
-                        events[i - 3].b == 1 && is_write(events[i - 2], kPinCs) &&
-                        events[i - 2].b == 0 && is_write(events[i - 1], kPinDc) &&
-                        is_write(events[i + 1], kPinCs) && events[i + 1].b == 1;
+    const bool framed = i >= 3 && i + 1 < events.size() && is_write(events[i - 3], PIN_CS) &&
+                        events[i - 3].b == 1 && is_write(events[i - 2], PIN_CS) &&
+                        events[i - 2].b == 0 && is_write(events[i - 1], PIN_DC) &&
+                        is_write(events[i + 1], PIN_CS) && events[i + 1].b == 1;
     if (!framed) {
       faults.push_back("event " + std::to_string(i) + ": " + epdsim::trace_line(events[i]));
     }

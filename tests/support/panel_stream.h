@@ -1,4 +1,11 @@
-// Reading what the driver sent, from the emulated board's event log.
+// The token language of panel byte streams, shared by every suite: what the driver sent,
+// read from the emulated board's event log, and the hand-made streams that
+// tests/support/panel_script.h plays to the emulated panel.
+//
+//   "C12"   a command byte             "D0F"    a data byte
+//   "X12"   a byte with chip select high (the panel does not listen)
+//   "rst0", "rst1"   the reset line    "busy"   one busy wait (reads up to the first 0)
+//   "xms10" a counted pause            "delay10" a board pause
 #pragma once
 
 #include <cstdint>
@@ -9,11 +16,8 @@
 
 namespace epdtest {
 
-// The traffic as short tokens, in order:
-//   "C12"   a command byte      "D0F"  a data byte
-//   "busy"  one busy wait (reads of the busy line up to the first 0)
-//   "rst0", "rst1"  the reset line    "xms10"  a counted pause    "delay10"  a board pause
-// Line writes that only frame bytes (chip select, data/command) are left out.
+// The traffic as tokens, in order. Line writes that only frame bytes (chip select,
+// data/command) are left out.
 std::vector<std::string> tokens(const std::vector<epdsim::Event>& events);
 
 // Tokens from a list written the short way: "C12 busy D0F" -> {"C12", "busy", "D0F"}.

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <limits>
 
+#include "panel/facts.h"
 #include "sim/board.h"
 
 namespace epdtest {
@@ -18,7 +19,7 @@ class ScriptedBusy : public epdsim::Device {
   void line_written(int, int, std::uint64_t) override {}
   std::uint8_t spi_byte(std::uint8_t, std::uint64_t) override { return 0x5A; }
   int line_level(int pin, std::uint64_t) override {
-    if (pin != kBusyPin) {
+    if (pin != PIN_BUSY) {
       return -1;
     }
     if (busy_reads_left_ > 0) {
@@ -29,7 +30,6 @@ class ScriptedBusy : public epdsim::Device {
   }
 
  private:
-  static constexpr int kBusyPin = 5;
   long busy_reads_left_;
 };
 

@@ -1,21 +1,26 @@
 // Hand-made byte streams for the emulated panel: a board of its own with the panel on its
-// lines, and the line and byte moves a program makes.
+// lines, and the line and byte moves a program makes, written in the token language of
+// tests/support/panel_stream.h.
 #pragma once
 
 #include <cstdint>
 #include <initializer_list>
+#include <memory>
 #include <string>
 
 #include "sim/board.h"
 #include "sim/panel.h"
 
-namespace simtest {
+namespace epdtest {
 
 epdsim::BoardSettings quiet_settings();  // panel on, no outputs, events kept
 
 class Stream {
  public:
+  // A board of its own, with the settings' panel on its lines.
   explicit Stream(epdsim::BoardSettings settings = quiet_settings());
+  // Someone else's board, with whatever device it has on its lines.
+  explicit Stream(epdsim::Board& board);
 
   epdsim::Board& board() { return board_; }
   epdsim::Panel& panel() { return *board_.panel(); }
@@ -33,8 +38,9 @@ class Stream {
   // Reads the busy line until it reads 0, as the driver's busy wait does.
   void wait_ready();
 
-  // A small script: "C12" command, "D0A" data, "X12" byte without chip select, "R0"/"R1"
-  // the reset line, "W" a busy wait. Tokens are separated by spaces.
+  // Plays a script of tokens separated by spaces: "C12" a command byte, "D0A" a data byte,
+  // "X12" a byte with chip select left high, "rst0"/"rst1" the reset line, "busy" a busy
+  // wait, "xms10" a counted pause, "delay10" a board pause. Throws for anything else.
   void run(const std::string& script);
 
   // The counters at a memory address of the default (whole-memory) window.
@@ -45,7 +51,8 @@ class Stream {
  private:
   void framed(int dc, std::uint8_t byte);
 
-  epdsim::Board board_;
+  std::unique_ptr<epdsim::Board> own_board_;
+  epdsim::Board& board_;
 };
 
-}  // namespace simtest
+}  // namespace epdtest
