@@ -20,7 +20,7 @@ const char* refresh_name(RefreshKind kind);
 // own; every other displaying byte is a full refresh.
 RefreshKind refresh_kind(std::uint8_t control);
 
-// One run of the update trigger 0x20.
+// One run of the update trigger (master activation).
 struct Refresh {
   RefreshKind kind;
   std::uint8_t control;

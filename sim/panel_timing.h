@@ -11,12 +11,12 @@
 namespace epdsim {
 
 struct BusyDurations {
-  std::uint64_t full_ns;            // full three-colour refresh (control byte 0xF7)
-  std::uint64_t fast_ns;            // fast refresh with the settings loaded beforehand (0xC7)
-  std::uint64_t base_ns;            // base-map refresh, a full three-colour waveform (0xF4)
+  std::uint64_t full_ns;            // full three-colour refresh
+  std::uint64_t fast_ns;            // fast refresh with the settings loaded beforehand
+  std::uint64_t base_ns;            // base-map refresh, a full three-colour waveform
   std::uint64_t partial_ns;         // display mode 2: only the changed pixels are driven
-  std::uint64_t load_ns;            // an update that only loads settings (0xB1, 0x91)
-  std::uint64_t software_reset_ns;  // command 0x12
+  std::uint64_t load_ns;            // an update that only loads settings
+  std::uint64_t software_reset_ns;  // the software reset
   // After the reset line rises. Kept below the 10-unit pause that every reset pulse ends
   // with, because the fast initialisation and the partial windows send their first command
   // straight after that pause without reading the busy line.

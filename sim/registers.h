@@ -10,19 +10,19 @@
 namespace epdsim {
 
 struct Registers {
-  std::array<std::uint8_t, 3> driver_output;  // 0x01
-  std::uint8_t data_entry;                    // 0x11: EPD_ENTRY_* bits
-  std::uint8_t x_start;                       // 0x44, in byte columns
+  std::array<std::uint8_t, 3> driver_output;  // driver output control
+  std::uint8_t data_entry;                    // data entry: EPD_ENTRY_* bits
+  std::uint8_t x_start;                       // X window, in byte columns
   std::uint8_t x_end;
-  std::uint16_t y_start;  // 0x45, 9-bit rows
+  std::uint16_t y_start;  // Y window, 9-bit rows
   std::uint16_t y_end;
-  std::uint8_t x_counter;                   // 0x4E
-  std::uint16_t y_counter;                  // 0x4F, 9 bits
-  std::uint8_t border;                      // 0x3C
-  std::uint8_t temperature_sensor;          // 0x18
-  std::array<std::uint8_t, 2> temperature;  // 0x1A
-  std::array<std::uint8_t, 2> update_ram;   // 0x21
-  std::uint8_t update_control;              // 0x22
+  std::uint8_t x_counter;                   // X counter
+  std::uint16_t y_counter;                  // Y counter, 9 bits
+  std::uint8_t border;                      // border
+  std::uint8_t temperature_sensor;          // temperature sensor
+  std::array<std::uint8_t, 2> temperature;  // temperature register
+  std::array<std::uint8_t, 2> update_ram;   // update options
+  std::uint8_t update_control;              // update control
 
   friend bool operator==(const Registers&, const Registers&) = default;
 };

@@ -14,8 +14,8 @@ namespace {
 void BM_DisplayFullFrame(benchmark::State& state) {
   epdsim::Board::instance().reset({});
   EPD_HW_Init_GUI();
-  std::array<std::uint8_t, 4000> black;
-  std::array<std::uint8_t, 4000> red;
+  std::array<std::uint8_t, EPD_PLANE_BYTES> black;
+  std::array<std::uint8_t, EPD_PLANE_BYTES> red;
   black.fill(0xA5);
   red.fill(0x5A);
   for (auto _ : state) {

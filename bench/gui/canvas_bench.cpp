@@ -8,12 +8,12 @@
 
 namespace {
 
-constexpr int kPixels = 250 * 122;
+constexpr int kPixels = EPD_WIDTH * EPD_HEIGHT;
 
 void SetUpDemoCanvas() {
   std::memset(&Image, 0, sizeof Image);
-  Image_Init(BWimage, 122, 250, 270, 255);
-  Image_Init(RWimage, 122, 250, 270, 255);
+  Image_Init(BWimage, EPD_WIDTH, EPD_HEIGHT, 270, 255);
+  Image_Init(RWimage, EPD_WIDTH, EPD_HEIGHT, 270, 255);
   Gui_Clear(255);
 }
 
@@ -27,7 +27,7 @@ void BM_ClearWindowsWholeCanvas(benchmark::State& state) {
   SetUpDemoCanvas();
   const uint16_t colour = static_cast<uint16_t>(state.range(0));
   for (auto _ : state) {
-    Gui_ClearWindows(0, 0, 250, 122, colour);
+    Gui_ClearWindows(0, 0, EPD_LANDSCAPE_WIDTH, EPD_LANDSCAPE_HEIGHT, colour);
     benchmark::DoNotOptimize(BWimage);
     benchmark::DoNotOptimize(RWimage);
     benchmark::ClobberMemory();

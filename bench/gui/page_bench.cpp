@@ -10,8 +10,8 @@ namespace {
 
 void BM_Page(benchmark::State& state) {
   std::memset(&Image, 0, sizeof Image);
-  Image_Init(BWimage, 122, 250, 270, 255);
-  Image_Init(RWimage, 122, 250, 270, 255);
+  Image_Init(BWimage, EPD_WIDTH, EPD_HEIGHT, 270, 255);
+  Image_Init(RWimage, EPD_WIDTH, EPD_HEIGHT, 270, 255);
   for (auto _ : state) {
     demo_draw_page();
     benchmark::ClobberMemory();

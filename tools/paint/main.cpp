@@ -12,7 +12,7 @@ namespace {
 constexpr const char* kUsage = R"(Usage: epd-paint [--fonts DIR] OUTDIR
 
 Draws the demo's pictures into OUTDIR: test_card.png, lighthouse.png and counter_base.png
-(250 x 122, landscape), digits.png (320 x 64: ten 32 x 64 digits) and colon.png (32 x 64).
+({landscape}, landscape), digits.png (320 x 64: ten 32 x 64 digits) and colon.png (32 x 64).
 Text is set in DejaVu Sans and DejaVu Sans Bold from DIR (default
 /usr/share/fonts/truetype/dejavu).
 )";
@@ -54,7 +54,7 @@ int main(int argc, char** argv) {
   std::filesystem::path out;
   for (std::size_t i = 0; i < args.size(); ++i) {
     if (args[i] == "-h" || args[i] == "--help") {
-      std::cout << kUsage;
+      std::cout << epdimg::panel_text(kUsage);
       return 0;
     }
     if (args[i] == "--fonts" && i + 1 < args.size()) {
