@@ -2,7 +2,7 @@
 // cycle; every sequence below is a list of commands with their data, as the panel's
 // controller takes them, built from the facts in panel/facts.h.
 //
-//   EPD_Dis_Part / EPD_Dis_Part_Windows / EPD_Dis_Part_myself
+//   EPD_Dis_Part / EPD_Dis_Part_Windows / EPD_Dis_Part_myself / EPD_Dis_Part_Synced
 //     -> write_windows -> write_window -> send -> Epaper_Write_Command / _Data -> send_byte
 //   EPD_Display / EPD_WhiteScreen_ALL* / EPD_SetRAMValue_BaseMap
 //     -> write_memory -> Epaper_Write_Data -> send_byte
@@ -142,9 +142,10 @@ std::uint8_t from_last_row(std::uint8_t byte) {
 // (EPD_Dis_Part_myself).
 enum class RowOrigin { kYStart, kRowAbove };
 
-// One window of the black memory: its addressing commands and its picture bytes.
-void write_window(const EPD_Window& w, std::uint32_t part_rows, std::uint32_t part_columns,
-                  RowOrigin origin) {
+// One window of a memory (command 0x24 or 0x26): its addressing commands and its picture
+// bytes.
+void write_window(std::uint8_t memory, const EPD_Window& w, std::uint32_t part_rows,
+                  std::uint32_t part_columns, RowOrigin origin) {
   const std::uint32_t first_byte_column = w.x_start / 8;
   const std::uint8_t x_first = low_byte(EPD_LAST_BYTE_COLUMN - first_byte_column);
   const std::uint8_t x_last = low_byte(EPD_ROW_BYTES - (first_byte_column + part_columns / 8));
@@ -159,7 +160,7 @@ void write_window(const EPD_Window& w, std::uint32_t part_rows, std::uint32_t pa
   send(EPD_CMD_X_COUNTER, {x_first});
   send(EPD_CMD_Y_COUNTER, {start.low, start.high});
 
-  Epaper_Write_Command(EPD_CMD_WRITE_BLACK);
+  Epaper_Write_Command(memory);
   const std::uint32_t count = part_rows * part_columns / 8;
   for (std::uint32_t i = 0; i < count; ++i) {
     Epaper_Write_Data(w.part_data[i]);
@@ -172,7 +173,7 @@ void write_windows(const EPD_Window* windows, std::uint32_t count, std::uint32_t
   reset_pulse();
   send(EPD_CMD_BORDER, {EPD_BORDER_PARTIAL});
   for (std::uint32_t i = 0; i < count; ++i) {
-    write_window(windows[i], part_rows, part_columns, origin);
+    write_window(EPD_CMD_WRITE_BLACK, windows[i], part_rows, part_columns, origin);
   }
   EPD_Part_Update();
 }
@@ -358,6 +359,16 @@ void EPD_SetRAMValue_BaseMap(const uint8_t* black_data, const uint8_t* red_data)
 void EPD_Dis_Part_Windows(const EPD_Window* windows, uint32_t count, uint32_t part_rows,
                           uint32_t part_columns) {
   write_windows(windows, count, part_rows, part_columns, RowOrigin::kYStart);
+}
+
+void EPD_Dis_Part_Synced(const EPD_Window* windows, uint32_t count, uint32_t part_rows,
+                         uint32_t part_columns) {
+  write_windows(windows, count, part_rows, part_columns, RowOrigin::kYStart);
+  // The red memory is the previous picture of the next partial refresh: make it what the
+  // panel now shows, whether or not the controller copies it by itself.
+  for (std::uint32_t i = 0; i < count; ++i) {
+    write_window(EPD_CMD_WRITE_RED, windows[i], part_rows, part_columns, RowOrigin::kYStart);
+  }
 }
 
 void EPD_Dis_Part(uint32_t x_start, uint32_t y_start, const uint8_t* part_data, uint32_t part_rows,

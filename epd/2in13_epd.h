@@ -73,6 +73,11 @@ typedef struct {
 /* Writes `count` windows of one size under one reset pulse, then one partial refresh. */
 void EPD_Dis_Part_Windows(const EPD_Window* windows, uint32_t count, uint32_t part_rows,
                           uint32_t part_columns);
+/* EPD_Dis_Part_Windows, then the same windows into the red memory (no refresh), so that the
+ * next partial refresh compares against what the panel shows and leaves no pixel of an
+ * earlier window behind, on every controller. Needs EPD_SetRAMValue_BaseMap first. */
+void EPD_Dis_Part_Synced(const EPD_Window* windows, uint32_t count, uint32_t part_rows,
+                         uint32_t part_columns);
 /* One window and a partial refresh: EPD_Dis_Part_Windows with a single window. */
 void EPD_Dis_Part(uint32_t x_start, uint32_t y_start, const uint8_t* part_data, uint32_t part_rows,
                   uint32_t part_columns);

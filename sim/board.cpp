@@ -55,7 +55,8 @@ void Board::reset(BoardSettings settings) {
   std::memset(pull_, 0, sizeof pull_);
   device_ = nullptr;
   if (settings_.panel) {
-    panel_ = std::make_unique<Panel>(*this, settings_.keep_frames);
+    panel_ = std::make_unique<Panel>(
+        *this, PanelOptions{.keep_frames = settings_.keep_frames, .partial = settings_.partial});
     outputs_ = std::make_unique<Outputs>(*panel_, settings_);
     device_ = panel_.get();
   }

@@ -36,6 +36,10 @@ struct Frame {
   std::uint8_t control;
   std::uint64_t time_ns;
   Picture picture;
+  // A partial refresh: the pixels whose colour it changed, and what it left from earlier
+  // pictures. Both empty for the other refreshes.
+  BoxAround changed;
+  Ghosts ghosts;
 };
 
 // The frame's file name in a frames folder: "003-partial.png".

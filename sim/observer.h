@@ -39,7 +39,8 @@ struct RunCounts {
   int frames = 0;                     // displaying refreshes
   int refreshes[kRefreshKinds] = {};  // by kind, loads included
   std::size_t reports = 0;
-  bool driven = false;  // a line or a byte reached the panel
+  std::size_t ghost_reports = 0;  // of those, partial refreshes that left ghosts
+  bool driven = false;            // a line or a byte reached the panel
 };
 
 class PanelObserver {

@@ -54,7 +54,7 @@ std::uint64_t busy_duration(RefreshKind kind) {
 
 }  // namespace
 
-Panel::Panel(Board& board, bool keep_frames) : board_(board), keep_frames_(keep_frames) {
+Panel::Panel(Board& board, PanelOptions options) : board_(board), options_(options) {
   // Never written since power-up: a white black memory and an empty red one.
   black_.fill(0xFF);
   red_.fill(0x00);
@@ -425,21 +425,44 @@ void Panel::activate(std::uint64_t now) {
     }
     return;
   }
+  refresh.frame = ++frames_shown_;
+  refreshes_.push_back(refresh);
+  Frame frame{refresh.frame, kind, control, now, {}, {}, {}};
   if (kind == RefreshKind::kPartial) {
-    show_changes(black_, red_, shown_);
-    red_ = black_;  // the new picture is the previous one of the next partial refresh
+    show_partial(frame);
   } else {
     show_memories(black_, red_, shown_);
   }
-  refresh.frame = ++frames_shown_;
-  refreshes_.push_back(refresh);
-  Frame frame{refresh.frame, kind, control, now, shown_};
+  frame.picture = shown_;
   for (PanelObserver* o : observers_) {
     o->refreshed(refresh, &frame);
   }
-  if (keep_frames_) {
+  if (!frame.ghosts.around.empty()) {
+    const Box& box = frame.ghosts.around.box();
+    report({.time_ns = now,
+            .kind = ReportKind::kGhosts,
+            .command = EPD_CMD_MASTER_ACTIVATION,
+            .byte = EPD_CMD_MASTER_ACTIVATION,
+            .x = box.column_first,
+            .y = box.row_first,
+            .x_last = box.column_last,
+            .y_last = box.row_last,
+            .pixels = frame.ghosts.around.count()});
+  }
+  if (options_.keep_frames) {
     frames_.push_back(std::move(frame));
   }
+}
+
+// Display mode 2 drives only the pixels whose black and red bits differ. Then the
+// controller either copies the black memory into the red one, so that the next partial
+// refresh compares against this picture, or keeps the red memory as it was written.
+void Panel::show_partial(Frame& frame) {
+  frame.changed = show_changes(black_, red_, shown_);
+  if (options_.partial == PartialModel::kCopy) {
+    red_ = black_;
+  }
+  frame.ghosts = find_ghosts(black_, shown_);
 }
 
 void Panel::enter_deep_sleep(std::uint64_t now) {
@@ -488,6 +511,9 @@ RunCounts Panel::counts() const {
     ++counts.refreshes[static_cast<int>(r.kind)];
   }
   counts.reports = reports_.size();
+  for (const Report& r : reports_) {
+    counts.ghost_reports += r.kind == ReportKind::kGhosts;
+  }
   counts.driven = touched_;
   return counts;
 }

@@ -17,10 +17,14 @@
 
 namespace epdsim {
 
+struct PanelOptions {
+  bool keep_frames = false;  // keep every frame shown in memory (tests); a long run keeps none
+  PartialModel partial = PartialModel::kCopy;
+};
+
 class Panel final : public Device {
  public:
-  // `keep_frames` keeps every frame shown in memory (tests); a long run keeps none.
-  Panel(Board& board, bool keep_frames);
+  Panel(Board& board, PanelOptions options);
   Panel(const Panel&) = delete;
   Panel& operator=(const Panel&) = delete;
 
@@ -69,6 +73,7 @@ class Panel final : public Device {
   // Resets, refreshes, sleep.
   void software_reset(std::uint64_t now);
   void activate(std::uint64_t now);
+  void show_partial(Frame& frame);
   void enter_deep_sleep(std::uint64_t now);
   // Reports.
   void refuse(std::uint8_t byte, std::uint64_t now);
@@ -108,7 +113,7 @@ class Panel final : public Device {
   std::vector<Refresh> refreshes_;
   std::vector<Frame> frames_;
   int frames_shown_ = 0;
-  bool keep_frames_ = false;
+  PanelOptions options_;
 
   bool finished_ = false;
   bool touched_ = false;  // a line or a byte has reached the panel

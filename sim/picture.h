@@ -3,7 +3,9 @@
 // column r; memory pixel column c is landscape row kViewHeight - 1 - c.
 #pragma once
 
+#include <algorithm>
 #include <array>
+#include <bitset>
 #include <cstdint>
 
 #include "panel/facts.h"
@@ -70,12 +72,63 @@ class Picture {
   std::array<Colour, static_cast<std::size_t>(kViewWidth) * kViewHeight> pixels_;
 };
 
+// A rectangle of memory pixels: pixel columns and rows, first and last included.
+struct Box {
+  int column_first, column_last;
+  int row_first, row_last;
+  friend bool operator==(const Box&, const Box&) = default;
+};
+
+// The smallest box around the pixels added to it; empty until one is.
+class BoxAround {
+ public:
+  void add(int column, int row) {
+    box_ = empty() ? Box{column, column, row, row}
+                   : Box{std::min(box_.column_first, column), std::max(box_.column_last, column),
+                         std::min(box_.row_first, row), std::max(box_.row_last, row)};
+    ++count_;
+  }
+  bool empty() const { return count_ == 0; }
+  long count() const { return count_; }
+  const Box& box() const { return box_; }
+
+ private:
+  Box box_{};
+  long count_ = 0;
+};
+
+// One mark per pixel, addressed by memory pixel column and row.
+class PixelMask {
+ public:
+  bool at_memory(int column, int row) const { return bits_[index(column, row)]; }
+  void set_memory(int column, int row) { bits_[index(column, row)] = true; }
+  friend bool operator==(const PixelMask&, const PixelMask&) = default;
+
+ private:
+  static std::size_t index(int column, int row) {
+    return static_cast<std::size_t>(row) * EPD_WIDTH + static_cast<std::size_t>(column);
+  }
+  std::bitset<static_cast<std::size_t>(EPD_WIDTH) * EPD_HEIGHT> bits_;
+};
+
+// Pixels a partial refresh left from an earlier picture: shown black where the black memory
+// says white, or white where it says black. Red is never a ghost: a partial refresh cannot
+// drive red, so the red of a base map stays as it was meant to.
+struct Ghosts {
+  PixelMask pixels;
+  BoxAround around;
+};
+
 // Display mode 1: a pixel is red where its red bit is 1, else black where its black bit is
 // 0, else white.
 void show_memories(const Memory& black, const Memory& red, Picture& picture);
 
 // Display mode 2: the pixels whose black bit differs from their red bit (the previous
-// picture) turn black or white; every other pixel keeps what it showed.
-void show_changes(const Memory& black, const Memory& red, Picture& picture);
+// picture) turn black or white; every other pixel keeps what it showed. Returns the box
+// around the pixels whose colour changed.
+BoxAround show_changes(const Memory& black, const Memory& red, Picture& picture);
+
+// The ghosts of a picture shown after a partial refresh, against the black memory.
+Ghosts find_ghosts(const Memory& black, const Picture& picture);
 
 }  // namespace epdsim

@@ -10,8 +10,9 @@ namespace epdsim {
 namespace {
 
 // What the panel can say. A description names the report's fields in braces: {byte} and
-// {command} in hexadecimal, {expected}, {received}, {x} and {y} in decimal, {s} the plural
-// ending of {expected}, {memory} the memory's size.
+// {command} in hexadecimal, {expected}, {received}, {x}, {y}, {x_last}, {y_last} and
+// {pixels} in decimal, {s} and {pixels_s} the plural endings of {expected} and {pixels},
+// {memory} the memory's size.
 struct ReportInfo {
   ReportKind kind;
   const char* name;
@@ -47,6 +48,11 @@ constexpr ReportInfo kReports[] = {
      "the program waits on the busy line while the panel is in deep sleep; a real panel keeps "
      "the line high until the next reset pulse, so the program would wait forever",
      true},
+    {ReportKind::kGhosts, "ghosts",
+     "{pixels} pixel{pixels_s} left from an earlier picture in rows {y}-{y_last}, columns "
+     "{x}-{x_last} (a partial refresh drives only the pixels whose black and red memory bits "
+     "differ: write the windows into the red memory too)",
+     false},
 };
 
 constexpr bool in_kind_order() {
@@ -88,8 +94,20 @@ std::string field(std::string_view name, const Report& r) {
   if (name == "y") {
     return std::to_string(r.y);
   }
+  if (name == "x_last") {
+    return std::to_string(r.x_last);
+  }
+  if (name == "y_last") {
+    return std::to_string(r.y_last);
+  }
+  if (name == "pixels") {
+    return std::to_string(r.pixels);
+  }
   if (name == "s") {
     return r.expected == 1 ? "" : "s";
+  }
+  if (name == "pixels_s") {
+    return r.pixels == 1 ? "" : "s";
   }
   if (name == "memory") {
     return std::to_string(EPD_ROW_BYTES) + " x " + std::to_string(EPD_HEIGHT);

@@ -18,6 +18,7 @@ enum class ReportKind : std::uint8_t {
   kStrayData,       // a data byte with no command under way
   kOutsideMemory,   // a memory byte addressed outside the memory
   kWaitsForever,    // the program waits on the busy line of a sleeping panel
+  kGhosts,          // a partial refresh left pixels of an earlier picture on the panel
 };
 
 struct Report {
@@ -27,8 +28,11 @@ struct Report {
   std::uint8_t byte = 0;     // the first offending byte
   int expected = 0;          // data bytes the command takes (too many, too few)
   int received = 0;          // data bytes it got (too few)
-  int x = 0;                 // memory address (outside memory)
-  int y = 0;
+  int x = 0;                 // memory address (outside memory); first pixel column (ghosts)
+  int y = 0;                 // first row (ghosts)
+  int x_last = 0;            // last pixel column and row (ghosts)
+  int y_last = 0;
+  long pixels = 0;          // how many (ghosts)
   std::uint64_t count = 1;  // how many times in a row it happened
 };
 

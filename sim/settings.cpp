@@ -33,6 +33,17 @@ bool parse_preview(const char* text) {
   return false;
 }
 
+PartialModel parse_partial(const char* text) {
+  if (std::strcmp(text, "keep") == 0) {
+    return PartialModel::kKeep;
+  }
+  if (std::strcmp(text, "copy") != 0) {
+    std::fprintf(stderr, "epd-sim: EPD_SIM_PARTIAL=%s is neither copy nor keep; using copy\n",
+                 text);
+  }
+  return PartialModel::kCopy;
+}
+
 }  // namespace
 
 BoardSettings BoardSettings::from_environment() {
@@ -51,6 +62,9 @@ BoardSettings BoardSettings::from_environment() {
   }
   if (const char* vcd = std::getenv("EPD_SIM_VCD"); vcd && *vcd) {
     s.vcd_path = vcd;
+  }
+  if (const char* partial = std::getenv("EPD_SIM_PARTIAL"); partial && *partial) {
+    s.partial = parse_partial(partial);
   }
   s.preview = parse_preview(std::getenv("EPD_SIM_PREVIEW"));
   s.console = true;

@@ -7,12 +7,20 @@
 
 namespace epdsim {
 
+// What the controller does with the red memory after a partial refresh. In display mode 2
+// the red memory is the previous picture: a partial refresh drives only the pixels whose
+// black and red bits differ. Some controllers copy the black memory into the red one after
+// the refresh (kCopy); others keep what was written into it (kKeep), so that a program that
+// never rewrites it leaves pixels of earlier windows on the panel.
+enum class PartialModel { kCopy, kKeep };
+
 struct BoardSettings {
   std::string trace_path;      // EPD_SIM_TRACE: write every call to this file
   double speed = 0.0;          // EPD_SIM_SPEED: real seconds slept per virtual second of delay
   bool fail_setup = false;     // EPD_SIM_FAULT=setup: wiringPiSetup() returns -1
   bool record_events = false;  // keep the in-process event log (tests)
   bool keep_frames = false;    // keep every frame the panel showed in memory (tests)
+  PartialModel partial = PartialModel::kCopy;  // EPD_SIM_PARTIAL: copy or keep
 
   // The emulated panel on the lines. Off, nothing drives the busy line (it reads its
   // pull-down) until a test attaches a device of its own.

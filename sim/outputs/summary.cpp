@@ -26,6 +26,9 @@ std::string summary_line(const RunCounts& counts, const std::string& frames_page
   text += "), " +
           counted(static_cast<std::size_t>(of_kind(counts, RefreshKind::kLoad)), "load", "loads");
   text += ", " + counted(counts.reports, "report", "reports");
+  if (counts.ghost_reports > 0) {
+    text += " (" + std::to_string(counts.ghost_reports) + " of ghosts)";
+  }
   if (!frames_page.empty()) {
     text += "; frames: " + frames_page;
   } else {

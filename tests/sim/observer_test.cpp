@@ -53,7 +53,7 @@ TEST(Observer, HearsEachStepOfARunInOrder) {
   epdsim::BoardSettings bare;
   bare.panel = false;  // no outputs at all: the model alone
   epdsim::Board board(bare);
-  epdsim::Panel panel(board, false);
+  epdsim::Panel panel(board, {});
   board.attach(&panel);
   Recorder recorder;
   panel.watch(recorder);

@@ -58,7 +58,7 @@ void traced_run(const fs::path& trace) {
   black[1000] = 0x00;
   red[2000] = 0x0F;
   EPD_HW_Init();
-  EPD_WhiteScreen_ALL(black.data(), red.data());
+  EPD_SetRAMValue_BaseMap(black.data(), red.data());
   std::array<std::uint8_t, 256> glyph;
   glyph.fill(0x00);
   EPD_Dis_Part_myself(40, 188, glyph.data(), 40, 156, glyph.data(), 40, 114, glyph.data(), 40, 74,
@@ -139,7 +139,7 @@ TEST(Replay, TheToolSaysByItsStatusWhetherThePanelObjected) {
   traced_run(dir / "clean.trace");
   epdsim::Board::instance().reset({});
   EXPECT_EQ(run_replay((dir / "clean.trace").string() + " --out " + (dir / "frames").string()), 0);
-  EXPECT_TRUE(fs::exists(dir / "frames" / "001-full.png"));
+  EXPECT_TRUE(fs::exists(dir / "frames" / "001-base.png"));
   EXPECT_TRUE(fs::exists(dir / "frames" / "002-partial.png"));
   EXPECT_TRUE(fs::exists(dir / "frames" / "index.html"));
 

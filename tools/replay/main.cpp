@@ -13,11 +13,16 @@ namespace {
 
 constexpr const char* kUsage =
     "usage: epd-replay TRACE [--out DIR] [--log FILE] [--vcd FILE] [--preview]\n"
+    "                  [--partial copy|keep]\n"
     "Replays a trace written with EPD_SIM_TRACE through the emulated panel.\n"
     "  --out DIR   a PNG of every displayed frame and DIR/index.html\n"
     "  --log FILE  the decoded command log\n"
     "  --vcd FILE  the line-level waveform\n"
     "  --preview   draw each frame on standard error\n"
+    "  --partial copy|keep\n"
+    "              after a partial refresh the controller copies the black memory into\n"
+    "              the red one (copy, the default) or keeps the red memory as written\n"
+    "              (keep); under keep, pixels of earlier windows may stay as ghosts\n"
     "Exit status: 0 when the panel made no report, 1 when it did, 2 for a bad trace or usage,\n"
     "3 when the traced program waited on the busy line of a sleeping panel.\n";
 
@@ -33,6 +38,13 @@ bool parse_arguments(int argc, char** argv, std::string& trace, epdsim::BoardSet
       s.vcd_path = argv[++i];
     } else if (std::strcmp(arg, "--preview") == 0) {
       s.preview = true;
+    } else if (std::strcmp(arg, "--partial") == 0 && has_value) {
+      const char* model = argv[++i];
+      if (std::strcmp(model, "copy") != 0 && std::strcmp(model, "keep") != 0) {
+        return false;
+      }
+      s.partial = std::strcmp(model, "keep") == 0 ? epdsim::PartialModel::kKeep
+                                                  : epdsim::PartialModel::kCopy;
     } else if (arg[0] != '-' && trace.empty()) {
       trace = arg;
     } else {
