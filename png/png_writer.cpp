@@ -8,7 +8,15 @@ namespace epdpng {
 namespace {
 
 png_uint_32 format_of(Channels channels) {
-  return channels == Channels::kGrey ? PNG_FORMAT_GRAY : PNG_FORMAT_RGB;
+  switch (channels) {
+    case Channels::kGrey:
+      return PNG_FORMAT_GRAY;
+    case Channels::kRgba:
+      return PNG_FORMAT_RGBA;
+    case Channels::kRgb:
+      break;
+  }
+  return PNG_FORMAT_RGB;
 }
 
 }  // namespace

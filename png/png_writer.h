@@ -8,7 +8,7 @@
 
 namespace epdpng {
 
-enum class Channels { kGrey = 1, kRgb = 3 };
+enum class Channels { kGrey = 1, kRgb = 3, kRgba = 4 };  // kRgba: alpha last, 0 clear
 
 // Eight-bit samples, row after row from the top, with no padding between rows.
 struct Pixels {

@@ -7,11 +7,11 @@
 #include <memory>
 #include <string>
 
-#include "sim/observer.h"
+#include "sim/outputs/log_lines.h"
 
 namespace epdsim {
 
-class CommandLog final : public PanelObserver {
+class CommandLog final : public LogLines {
  public:
   // nullptr (and a line on standard error) when the file cannot be written. A refresh line
   // names its frame's file when `frames_page` (the frames folder's page) is not empty.
@@ -21,16 +21,10 @@ class CommandLog final : public PanelObserver {
   CommandLog(const CommandLog&) = delete;
   CommandLog& operator=(const CommandLog&) = delete;
 
-  void reset_changed(bool held, std::uint64_t time_ns) override;
-  void command_applied(const CommandRecord& command) override;
-  void memory_written(const MemoryWrite& write) override;
-  void refreshed(const Refresh& refresh, const Frame* frame) override;
-  void reported(const Report& report) override;
-  void report_repeated(const Report& report) override;
   void finished(const RunCounts& counts, std::uint64_t time_ns) override;
 
  private:
-  void line(std::uint64_t time_ns, const std::string& text);
+  void line(std::uint64_t time_ns, const std::string& text) override;
 
   std::FILE* file_;
   std::string frames_page_;

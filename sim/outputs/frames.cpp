@@ -13,34 +13,35 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// Enlargement of the frames on the page.
-constexpr int kPageScale = 3;
-
 bool is_frame_file(const std::string& name) {
-  static const std::regex pattern("[0-9]{3,}-(full|fast|base|partial)\\.png");
+  static const std::regex pattern("[0-9]{3,}-(full|fast|base|partial)(-ghosts)?\\.png");
   return std::regex_match(name, pattern);
 }
 
-const char* kPageHead = R"(<!DOCTYPE html>
-<html lang="en">
-<head>
-<meta charset="utf-8">
-<title>epd-sim: what the panel showed</title>
-<style>
-body { font-family: sans-serif; background: #d8d8d8; margin: 2em; }
-figure { display: inline-block; margin: 0 2em 2em 0; }
-img { border: 1px solid #777; background: #fff;
-      image-rendering: crisp-edges; image-rendering: pixelated; }
-figcaption { font-family: monospace; margin-top: 0.4em; }
-</style>
-</head>
-<body>
-<h1>What the panel showed</h1>
-)";
+// The ghosts' overlay colour, which none of the panel's inks has.
+constexpr Rgb kGhostColour = {0x00, 0xD0, 0x00};
 
-// The frame as an RGB PNG file, 250 x 122; false, with the reason on standard error, when
-// it cannot be written.
-bool write_png(const std::string& path, const Picture& picture) {
+bool write_file(const std::string& path, const std::vector<std::uint8_t>& bytes) {
+  std::FILE* file = std::fopen(path.c_str(), "wb");
+  bool written = file && std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size();
+  written = file && std::fclose(file) == 0 && written;
+  if (!written) {
+    std::fprintf(stderr, "epd-sim: cannot write %s: %s\n", path.c_str(), std::strerror(errno));
+  }
+  return written;
+}
+
+bool write_png(const std::string& path, const epdpng::Pixels& pixels) {
+  try {
+    return write_file(path, epdpng::encode(pixels));
+  } catch (const epdpng::PngError& e) {
+    std::fprintf(stderr, "epd-sim: cannot write %s: %s\n", path.c_str(), e.what());
+    return false;
+  }
+}
+
+// The frame as an RGB PNG file, in landscape.
+bool write_frame(const std::string& path, const Picture& picture) {
   std::vector<std::uint8_t> samples;
   samples.reserve(static_cast<std::size_t>(kViewWidth) * kViewHeight * 3);
   for (int y = 0; y < kViewHeight; ++y) {
@@ -49,20 +50,24 @@ bool write_png(const std::string& path, const Picture& picture) {
       samples.insert(samples.end(), {c.r, c.g, c.b});
     }
   }
-  std::vector<std::uint8_t> bytes;
-  try {
-    bytes = epdpng::encode({kViewWidth, kViewHeight, epdpng::Channels::kRgb, samples.data()});
-  } catch (const epdpng::PngError& e) {
-    std::fprintf(stderr, "epd-sim: cannot write %s: %s\n", path.c_str(), e.what());
-    return false;
+  return write_png(path, {kViewWidth, kViewHeight, epdpng::Channels::kRgb, samples.data()});
+}
+
+// The ghosts as an RGBA PNG file the size of the frame, clear but for them.
+bool write_ghosts(const std::string& path, const PixelMask& ghosts) {
+  std::vector<std::uint8_t> samples(static_cast<std::size_t>(kViewWidth) * kViewHeight * 4, 0);
+  for (int y = 0; y < kViewHeight; ++y) {
+    for (int x = 0; x < kViewWidth; ++x) {
+      if (ghosts.at_memory(kViewHeight - 1 - y, x)) {
+        std::uint8_t* p = &samples[(static_cast<std::size_t>(y) * kViewWidth + x) * 4];
+        p[0] = kGhostColour.r;
+        p[1] = kGhostColour.g;
+        p[2] = kGhostColour.b;
+        p[3] = 0xFF;
+      }
+    }
   }
-  std::FILE* file = std::fopen(path.c_str(), "wb");
-  bool written = file && std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size();
-  written = file && std::fclose(file) == 0 && written;
-  if (!written) {
-    std::fprintf(stderr, "epd-sim: cannot write %s: %s\n", path.c_str(), std::strerror(errno));
-  }
-  return written;
+  return write_png(path, {kViewWidth, kViewHeight, epdpng::Channels::kRgba, samples.data()});
 }
 
 }  // namespace
@@ -85,47 +90,55 @@ std::unique_ptr<FrameFolder> FrameFolder::open(const std::string& dir) {
   return folder;
 }
 
-void FrameFolder::refreshed(const Refresh&, const Frame* frame) {
+void FrameFolder::line(std::uint64_t time_ns, const std::string& text) {
+  lines_->push_back(stamped(time_ns, text));
+}
+
+void FrameFolder::refreshed(const Refresh& refresh, const Frame* frame) {
+  LogLines::refreshed(refresh, frame);
   if (frame) {
     add(*frame);
   }
 }
 
+// A report of ghosts follows the refresh that left them: it goes with that frame.
+void FrameFolder::reported(const Report& report) {
+  if (report.kind != ReportKind::kGhosts || entries_.empty()) {
+    LogLines::reported(report);
+    return;
+  }
+  lines_ = &entries_.back().log_lines;
+  LogLines::reported(report);
+  lines_ = &pending_lines_;
+  write_index();
+}
+
 void FrameFolder::add(const Frame& frame) {
-  const std::string file = frame_file_name(frame);
-  write_png(dir_ + "/" + file, frame.picture);
+  PageEntry entry;
+  entry.file = frame_file_name(frame);
+  write_frame(dir_ + "/" + entry.file, frame.picture);
+  if (!frame.ghosts.around.empty()) {
+    entry.ghosts_file = entry.file.substr(0, entry.file.size() - 4) + "-ghosts.png";
+    entry.ghost_pixels = frame.ghosts.around.count();
+    write_ghosts(dir_ + "/" + entry.ghosts_file, frame.ghosts.pixels);
+  }
   char caption[128];
   std::snprintf(caption, sizeof caption, "#%d &middot; %s &middot; %.6f s &middot; control %02X",
                 frame.number, refresh_name(frame.kind), static_cast<double>(frame.time_ns) / 1e9,
                 frame.control);
-  entries_.push_back({file, caption});
+  entry.caption = caption;
+  if (!frame.changed.empty()) {
+    entry.changed = frame.changed.box();
+  }
+  entry.log_lines = std::move(pending_lines_);
+  pending_lines_.clear();
+  entries_.push_back(std::move(entry));
   write_index();
 }
 
 void FrameFolder::write_index() const {
-  const std::string path = index_path();
-  std::FILE* page = std::fopen(path.c_str(), "w");
-  if (!page) {
-    std::fprintf(stderr, "epd-sim: cannot write %s\n", path.c_str());
-    return;
-  }
-  std::fputs(kPageHead, page);
-  std::fprintf(page,
-               "<p>%zu frame%s in the order the panel showed them: the panel after each "
-               "displaying refresh, seen in landscape (%d &times; %d pixels), enlarged %d "
-               "times. Captions give the frame number, the kind of refresh, the virtual time "
-               "and the update control byte.</p>\n",
-               entries_.size(), entries_.size() == 1 ? "" : "s", kViewWidth, kViewHeight,
-               kPageScale);
-  for (const Entry& e : entries_) {
-    std::fprintf(page,
-                 "<figure><img src=\"%s\" width=\"%d\" height=\"%d\" alt=\"%s\">"
-                 "<figcaption>%s</figcaption></figure>\n",
-                 e.file.c_str(), kViewWidth * kPageScale, kViewHeight * kPageScale, e.file.c_str(),
-                 e.caption.c_str());
-  }
-  std::fputs("</body>\n</html>\n", page);
-  std::fclose(page);
+  const std::string page = page_html(entries_);
+  write_file(index_path(), {page.begin(), page.end()});
 }
 
 }  // namespace epdsim

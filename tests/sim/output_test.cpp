@@ -132,6 +132,49 @@ TEST(Frames, NamesCarryTheKindAndThePageShowsThemInOrder) {
       << "virtual time: the fast refresh kept the panel busy for 8 s";
 }
 
+TEST(Frames, APartialFrameShowsWhatItChangedItsGhostsAndItsLogLines) {
+  const epdtest::TempDir scratch;
+  epdsim::BoardSettings settings = epdtest::quiet_settings();
+  settings.out_dir = scratch.path().string();
+  settings.partial = epdsim::PartialModel::kKeep;
+  {
+    Stream s(settings);
+    s.fill(EPD_CMD_WRITE_BLACK, 0xFF);
+    s.fill(EPD_CMD_WRITE_RED, 0xFF);  // the previous picture: white
+    s.move_to(2, 10);
+    s.send(EPD_CMD_WRITE_BLACK, {0x00});  // eight black pixels
+    refresh(s, EPD_UPDATE_PARTIAL);
+    s.move_to(2, 10);
+    s.send(EPD_CMD_WRITE_BLACK, {0xFF});  // white again, but the red memory was kept
+    refresh(s, EPD_UPDATE_PARTIAL);
+  }
+  EXPECT_EQ(scratch.files(), (std::vector<std::string>{"001-partial.png", "002-partial-ghosts.png",
+                                                       "002-partial.png", "index.html"}));
+  const std::string page = read_file(scratch / "index.html");
+  // Memory row 10, pixel columns 16 to 23: landscape column 10, rows 98 to 105, enlarged 3.
+  EXPECT_NE(page.find("class=\"changed\" title=\"changed by this refresh\" "
+                      "style=\"left:31px;top:295px;width:3px;height:24px\""),
+            std::string::npos)
+      << page;
+  EXPECT_NE(page.find("<img class=\"ghosts\" src=\"002-partial-ghosts.png\""), std::string::npos);
+  EXPECT_NE(page.find("8 ghost pixels"), std::string::npos);
+  const std::size_t second = page.find("<img src=\"002-partial.png\"");
+  ASSERT_NE(second, std::string::npos);
+  for (const char* line : {"24 write black memory: 1 bytes covering rows 10-10, byte columns 2-2",
+                           "refresh: frame 2, partial", "REPORT ghosts: 8 pixels left"}) {
+    EXPECT_NE(page.find(line, second), std::string::npos) << line;
+  }
+  EXPECT_EQ(page.find("class=\"changed\"", second), std::string::npos)
+      << "the second refresh changed nothing";
+  const Png ghosts = read_png(scratch / "002-partial-ghosts.png");
+  ASSERT_EQ(ghosts.width, 250u);
+  std::size_t marked = 0;
+  for (std::size_t i = 0; i < ghosts.rgb.size(); i += 3) {
+    marked += ghosts.rgb[i + 1] > 0x80 && ghosts.rgb[i] < 0x40;  // green: no ink's colour
+  }
+  EXPECT_EQ(marked, 8u);
+}
+
 TEST(Frames, AFolderThatCannotBeMadeIsSaidAndTheRunGoesOn) {
   const epdtest::TempDir scratch;
   const fs::path& dir = scratch.path();

@@ -1,0 +1,122 @@
+#include "sim/outputs/frames_page.h"
+
+#include <cstdio>
+
+namespace epdsim {
+namespace {
+
+// The marks of the page are in colours that none of the panel's inks has.
+const char* kPageHead = R"(<!DOCTYPE html>
+<html lang="en">
+<head>
+<meta charset="utf-8">
+<title>epd-sim: what the panel showed</title>
+<style>
+body { font-family: sans-serif; background: #d8d8d8; margin: 2em; }
+figure { display: flex; flex-wrap: wrap; gap: 1em; align-items: flex-start; margin: 0 0 2em 0; }
+.shot { position: relative; line-height: 0; }
+img { border: 1px solid #777; background: #fff;
+      image-rendering: crisp-edges; image-rendering: pixelated; }
+img.ghosts { position: absolute; left: 0; top: 0; border-color: transparent;
+             background: transparent; opacity: 0; }
+.shot:hover img.ghosts, .shot input:checked ~ img.ghosts { opacity: 1; }
+.shot input { position: absolute; left: 0.3em; bottom: 0.3em; margin: 0; }
+.changed { position: absolute; outline: 2px dashed #1e64ff; pointer-events: none; }
+figcaption { font-family: monospace; margin-top: 0.4em; }
+.ghost-note { color: #007a00; }
+pre { margin: 0; font-size: 0.8em; max-width: 60em; white-space: pre-wrap; }
+</style>
+</head>
+<body>
+<h1>What the panel showed</h1>
+)";
+
+std::string escaped(const std::string& text) {
+  std::string out;
+  for (char c : text) {
+    switch (c) {
+      case '<':
+        out += "&lt;";
+        break;
+      case '>':
+        out += "&gt;";
+        break;
+      case '&':
+        out += "&amp;";
+        break;
+      default:
+        out += c;
+    }
+  }
+  return out;
+}
+
+std::string format(const char* pattern, auto... values) {
+  char text[512];
+  std::snprintf(text, sizeof text, pattern, values...);
+  return text;
+}
+
+// The box on the enlarged landscape frame: memory row r is landscape column r, memory pixel
+// column c is landscape row kViewHeight - 1 - c.
+std::string outline(const Box& b) {
+  return format(
+      "<div class=\"changed\" title=\"changed by this refresh\" "
+      "style=\"left:%dpx;top:%dpx;width:%dpx;height:%dpx\"></div>",
+      b.row_first * kPageScale + 1, (kViewHeight - 1 - b.column_last) * kPageScale + 1,
+      (b.row_last - b.row_first + 1) * kPageScale,
+      (b.column_last - b.column_first + 1) * kPageScale);
+}
+
+std::string figure(const PageEntry& e, std::size_t index) {
+  const int width = kViewWidth * kPageScale;
+  const int height = kViewHeight * kPageScale;
+  std::string out = "<figure><div><div class=\"shot\">";
+  out += format("<img src=\"%s\" width=\"%d\" height=\"%d\" alt=\"%s\">", e.file.c_str(), width,
+                height, e.file.c_str());
+  if (e.changed) {
+    out += outline(*e.changed);
+  }
+  if (!e.ghosts_file.empty()) {
+    out += format(
+        "<input type=\"checkbox\" id=\"ghosts%zu\" title=\"show the ghosts\">"
+        "<img class=\"ghosts\" src=\"%s\" width=\"%d\" height=\"%d\" alt=\"ghosts\">",
+        index, e.ghosts_file.c_str(), width, height);
+  }
+  out += "</div><figcaption>" + e.caption;
+  if (!e.ghosts_file.empty()) {
+    out += format(
+        " <label class=\"ghost-note\" for=\"ghosts%zu\">&middot; %ld ghost pixel%s (hover or "
+        "tick to show)</label>",
+        index, e.ghost_pixels, e.ghost_pixels == 1 ? "" : "s");
+  }
+  out += "</figcaption></div>";
+  if (!e.log_lines.empty()) {
+    out += "<pre>";
+    for (const std::string& line : e.log_lines) {
+      out += escaped(line) + "\n";
+    }
+    out += "</pre>";
+  }
+  return out + "</figure>\n";
+}
+
+}  // namespace
+
+std::string page_html(const std::vector<PageEntry>& entries) {
+  std::string page = kPageHead;
+  page += format(
+      "<p>%zu frame%s in the order the panel showed them: the panel after each displaying "
+      "refresh, seen in landscape (%d &times; %d pixels), enlarged %d times. Captions give the "
+      "frame number, the kind of refresh, the virtual time and the update control byte; beside "
+      "each frame are the command-log lines that led to it. On a partial frame, a dashed "
+      "outline marks what the refresh changed, and pixels it left from earlier pictures show "
+      "in green on hover.</p>\n",
+      entries.size(), entries.size() == 1 ? "" : "s", kViewWidth, kViewHeight, kPageScale);
+  for (std::size_t i = 0; i < entries.size(); ++i) {
+    page += figure(entries[i], i + 1);
+  }
+  return page + "</body>\n</html>\n";
+}
+
+}  // namespace epdsim
