@@ -115,6 +115,7 @@ void Panel::reset_edge(int level, std::uint64_t now) {
     // memories keep what they held.
     close_report_run();
     asleep_ = false;
+    update_control_set_ = false;
     phase_ = Phase::kIdle;
     hold_busy(now, now + kBusyDurations.hardware_reset_ns);
     for (PanelObserver* o : observers_) {
@@ -311,6 +312,7 @@ void Panel::set_register(const std::uint8_t* a, std::uint64_t now) {
       break;
     case EPD_CMD_UPDATE_CONTROL:
       regs_.update_control = a[0];
+      update_control_set_ = true;
       break;
     case EPD_CMD_BORDER:
       regs_.border = a[0];
@@ -406,11 +408,18 @@ void Panel::advance_counters() {
 
 void Panel::software_reset(std::uint64_t now) {
   regs_ = kRegisterDefaults;
+  update_control_set_ = false;
   const std::uint64_t done = now + board_.spi_byte_ns();
   hold_busy(done, done + kBusyDurations.software_reset_ns);
 }
 
 void Panel::activate(std::uint64_t now) {
+  if (!update_control_set_) {
+    report({.time_ns = now,
+            .kind = ReportKind::kNoUpdateControl,
+            .command = EPD_CMD_MASTER_ACTIVATION,
+            .byte = EPD_CMD_MASTER_ACTIVATION});
+  }
   const std::uint8_t control = regs_.update_control;
   const RefreshKind kind = refresh_kind(control);
   const std::uint64_t start = now + board_.spi_byte_ns();

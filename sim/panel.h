@@ -93,6 +93,7 @@ class Panel final : public Device {
   int dc_ = -1;
   int rst_ = -1;
   bool asleep_ = false;
+  bool update_control_set_ = false;  // 0x22 written since power-up or the last reset
   std::uint64_t busy_until_ = 0;
   bool busy_signalled_high_ = false;  // the busy level last told to the line observers
   std::uint32_t sleeping_reads_ = 0;

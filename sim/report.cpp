@@ -53,6 +53,8 @@ constexpr ReportInfo kReports[] = {
      "{x}-{x_last} (a partial refresh drives only the pixels whose black and red memory bits "
      "differ: write the windows into the red memory too)",
      false},
+    {ReportKind::kNoUpdateControl, "no-update-control",
+     "0x20 with no 0x22 since reset: the panel runs its default update", false},
 };
 
 constexpr bool in_kind_order() {

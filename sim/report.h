@@ -19,6 +19,7 @@ enum class ReportKind : std::uint8_t {
   kOutsideMemory,   // a memory byte addressed outside the memory
   kWaitsForever,    // the program waits on the busy line of a sleeping panel
   kGhosts,          // a partial refresh left pixels of an earlier picture on the panel
+  kNoUpdateControl,  // an update trigger with no update control byte since reset
 };
 
 struct Report {
