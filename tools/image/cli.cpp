@@ -14,7 +14,8 @@ Converts a PNG into a picture for the {portrait} white/black/red panel: two plan
 (black and red) of {rows} rows of {row_bytes} bytes, or, with --glyph, window pictures for the clock.
 
 Options:
-  -o, --output FILE     where to write (required); written whole or not at all
+  -o, --output FILE     where to write (required), - for standard output; a file is
+                        written whole or not at all
   --format c|raw|png    c: C++ source with the tables (default, unless FILE ends in
                         .png or .bin/.raw); raw: the black plane then the red plane,
                         {planes_bytes} bytes; png: a preview of what the panel shows
@@ -309,9 +310,9 @@ std::vector<std::uint8_t> convert(const Options& options) {
   }
 }
 
-void write_output(const Options& options, const std::vector<std::uint8_t>& bytes) {
+void save(const Options& options, const std::vector<std::uint8_t>& bytes) {
   try {
-    write_file_atomically(options.output, bytes);
+    write_output(options.output, bytes);
   } catch (const ImageError& e) {
     throw ImageError(options.output + ": " + e.what());
   }
@@ -326,7 +327,7 @@ int run(const std::vector<std::string>& args, std::ostream& out, std::ostream& e
       out << panel_text(kUsage);
       return 0;
     }
-    write_output(options, convert(options));
+    save(options, convert(options));
     return 0;
   } catch (const std::exception& e) {
     err << "epd-image: " << e.what() << "\n";

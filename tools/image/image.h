@@ -144,10 +144,10 @@ std::string c_source(const std::vector<Table>& tables, const std::string& source
 // An 8-bit RGB PNG of the inks in the panel's colours.
 std::vector<std::uint8_t> encode_png(const InkImage& image);
 
-// Writes a temporary file beside `path` and renames it into place; on any failure nothing
-// is left behind and ImageError is thrown.
-void write_file_atomically(const std::filesystem::path& path,
-                           const std::vector<std::uint8_t>& bytes);
+// Writes `bytes` to `path` whole or not at all: a regular file (or the target of a link) is
+// replaced only once the new one is complete, a device or FIFO is written in place, and "-"
+// is standard output. Throws ImageError.
+void write_output(const std::string& path, const std::vector<std::uint8_t>& bytes);
 
 bool is_identifier(const std::string& name);
 

@@ -30,9 +30,11 @@ constexpr const char* kUsage =
     "  -h, --help  show this text\n"
     "Exit status: 0 when the panel made no report, 1 when it did, 2 for a bad trace or usage\n"
     "(nothing is written then), 3 when the traced program waited on the busy line of a\n"
-    "sleeping panel.\n";
+    "sleeping panel, 4 when an output could not be written whole (each such file is named\n"
+    "on standard error; a file already there is left as it was).\n";
 
 constexpr int kStatusBadTrace = 2;
+constexpr int kStatusOutputsIncomplete = 4;
 constexpr std::size_t kBadLinesNamed = 10;  // with --lenient
 
 struct Options {
@@ -127,5 +129,8 @@ int main(int argc, char** argv) {
   epdsim::replay_trace(board, trace);
   const bool clean = board.panel()->reports().empty();
   board.panel()->finish();
+  if (!board.outputs_complete()) {
+    return kStatusOutputsIncomplete;
+  }
   return clean ? 0 : 1;
 }
