@@ -16,6 +16,7 @@
 #include "demo/pictures/pictures.h"
 #include "gui/epd_gui.h"
 #include "tests/support/panel_stream.h"
+#include "tests/support/temp_dir.h"
 
 namespace {
 
@@ -63,7 +64,8 @@ TEST(DemoProgram, FailedBoardSetUpIsReportedAndTheRunGoesOn) {
 }
 
 TEST(DemoProgram, WritesTheTraceWhenAskedTo) {
-  const auto path = std::filesystem::temp_directory_path() / "epd_demo_trace_test.txt";
+  const epdtest::TempDir dir;
+  const auto path = dir / "trace.txt";
   const ProgramRun run = run_program("EPD_SIM_TRACE=" + path.string());
   EXPECT_EQ(run.status, 0);
   std::ifstream in(path);
@@ -71,7 +73,6 @@ TEST(DemoProgram, WritesTheTraceWhenAskedTo) {
   for (std::string line; std::getline(in, line);) {
     lines.push_back(line);
   }
-  std::filesystem::remove(path);
   ASSERT_GT(lines.size(), 8u);
   EXPECT_EQ(lines[0], "# epd-sim trace 1");
   EXPECT_EQ(lines[1], "0 setup -> 0");
