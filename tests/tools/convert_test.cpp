@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <fstream>
+#include <functional>
 #include <regex>
 
 #include "tests/tools/png_files.h"
@@ -224,42 +225,63 @@ INSTANTIATE_TEST_SUITE_P(BothKernels, DitherTest,
 
 // ---- Scaling -------------------------------------------------------------------------------
 
-TEST_F(ConvertTest, FitScalesAndLetterboxesOnWhite) {
-  struct Case {
-    int width, height;
-    int left, right;  // landscape columns that the picture covers after --fit
-  };
-  // A black square 100 x 100 becomes 122 x 122 in the middle; a 500 x 244 picture fills all.
-  for (const Case c : {Case{100, 100, 64, 186}, Case{500, 244, 0, 250}, Case{61, 125, 0, 250}}) {
-    const auto black = epdtest::rgb_png(c.width, c.height, [](int, int) { return kBlack; });
-    const auto planes = raw_planes(black, {"--fit"});
-    ASSERT_EQ(planes.size(), 8000u);
-    const epdimg::Planes split = [&] {
-      epdimg::Planes p;
-      std::copy(planes.begin(), planes.begin() + 4000, p.black.begin());
-      std::copy(planes.begin() + 4000, planes.end(), p.red.begin());
-      return p;
-    }();
-    const epdimg::InkImage shown = epdimg::from_planes(split);
-    for (int x = 0; x < 250; ++x) {
-      const bool inside = x >= c.left && x < c.right;
-      EXPECT_EQ(shown.at(x, 61), inside ? Ink::kBlack : Ink::kWhite)
-          << c.width << "x" << c.height << " at x " << x;
-    }
-  }
+// An L of black down the left and red along the top on white, so that a turn or a mirror
+// of the picture shows: black where x < left, red where y < top, white elsewhere.
+Rgb ell(int x, int y, int left, int top) {
+  return x < left ? kBlack : y < top ? kRed : kWhite;
+}
+Ink ell_ink(int x, int y, int left, int top) {
+  return x < left ? Ink::kBlack : y < top ? Ink::kRed : Ink::kWhite;
 }
 
-TEST_F(ConvertTest, FitKeepsDetailLeftToRight) {
-  // Twice the landscape size: left half black, right half red.
-  const auto halves =
-      epdtest::rgb_png(500, 244, [](int x, int) { return x < 250 ? kBlack : kRed; });
-  const auto planes = raw_planes(halves, {"--fit"});
-  epdimg::Planes split;
-  std::copy(planes.begin(), planes.begin() + 4000, split.black.begin());
-  std::copy(planes.begin() + 4000, planes.end(), split.red.begin());
-  const epdimg::InkImage shown = epdimg::from_planes(split);
-  EXPECT_EQ(share(shown, Ink::kBlack, 0, 125), 1.0);
-  EXPECT_EQ(share(shown, Ink::kRed, 125, 250), 1.0);
+TEST_F(ConvertTest, FitScalesIntoTheRightViewAndLetterboxesOnWhite) {
+  struct Case {
+    const char* name;
+    int width, height;
+    std::function<Rgb(int x, int y)> colour;
+    std::function<Ink(int x, int y)> shown;  // what each landscape pixel shows after --fit
+  };
+  const Case cases[] = {
+      // A square is scaled into the landscape view: 100 x 100 becomes 122 x 122 in the middle.
+      {"black square", 100, 100, [](int, int) { return kBlack; },
+       [](int x, int) { return x >= 64 && x < 186 ? Ink::kBlack : Ink::kWhite; }},
+      {"black wide picture", 500, 244, [](int, int) { return kBlack; },
+       [](int, int) { return Ink::kBlack; }},
+      {"black tall picture", 61, 125, [](int, int) { return kBlack; },
+       [](int, int) { return Ink::kBlack; }},
+      // Twice the landscape size, left half black and right half red: halved, detail kept.
+      {"wide picture in halves", 500, 244, [](int x, int) { return x < 250 ? kBlack : kRed; },
+       [](int x, int) { return x < 125 ? Ink::kBlack : Ink::kRed; }},
+      // A square takes the landscape view as it is, not the portrait view turned.
+      {"square with an L", 122, 122, [](int x, int y) { return ell(x, y, 40, 30); },
+       [](int x, int y) { return x >= 64 && x < 186 ? ell_ink(x - 64, y, 40, 30) : Ink::kWhite; }},
+      // Wide: halved into the landscape view.
+      {"wide picture with an L", 500, 244, [](int x, int y) { return ell(x, y, 100, 60); },
+       [](int x, int y) { return ell_ink(2 * x, 2 * y, 100, 60); }},
+      // Tall: doubled into the portrait view, which is turned: landscape (x, y) is portrait
+      // (121 - y, x), here the picture's pixel ((121 - y) / 2, x / 2).
+      {"tall picture with an L", 61, 125, [](int x, int y) { return ell(x, y, 20, 30); },
+       [](int x, int y) { return ell_ink((121 - y) / 2, x / 2, 20, 30); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const auto planes = raw_planes(epdtest::rgb_png(c.width, c.height, c.colour), {"--fit"});
+    ASSERT_EQ(planes.size(), 8000u);
+    epdimg::Planes split;
+    std::copy(planes.begin(), planes.begin() + 4000, split.black.begin());
+    std::copy(planes.begin() + 4000, planes.end(), split.red.begin());
+    const epdimg::InkImage shown = epdimg::from_planes(split);
+    int wrong = 0;
+    for (int y = 0; y < 122; ++y) {
+      for (int x = 0; x < 250; ++x) {
+        if (shown.at(x, y) != c.shown(x, y) && wrong++ < 5) {
+          ADD_FAILURE() << "at (" << x << ", " << y << ") ink " << static_cast<int>(shown.at(x, y))
+                        << ", expected " << static_cast<int>(c.shown(x, y));
+        }
+      }
+    }
+    EXPECT_EQ(wrong, 0) << "pixels that differ";
+  }
 }
 
 // ---- Outputs -------------------------------------------------------------------------------
