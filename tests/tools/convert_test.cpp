@@ -149,11 +149,63 @@ double share(const epdimg::InkImage& image, Ink ink, int x_begin, int x_end) {
   return static_cast<double>(count) / ((x_end - x_begin) * image.height);
 }
 
-class DitherTest : public ConvertTest, public testing::WithParamInterface<epdimg::Dither> {};
+// A kernel, and the exact inks it gives the patch of GreyPatchTakesItsExactInkPattern.
+struct Kernel {
+  const char* name;
+  epdimg::Dither dither;
+  const char* patch;  // a line per row, each after a line end
+};
+
+void PrintTo(const Kernel& k, std::ostream* os) {
+  *os << k.name;
+}
+
+class DitherTest : public ConvertTest, public testing::WithParamInterface<Kernel> {
+ protected:
+  epdimg::Dither kernel() const { return GetParam().dither; }
+};
+
+// A patch of 50% grey on a white page, and the view around it that the patterns show:
+// 16 x 9 pixels from two columns left of and one row above the patch, one row a line, '#'
+// black, '.' white, 'r' red.
+constexpr int kPatchLeft = 100, kPatchTop = 50, kPatchWidth = 12, kPatchHeight = 6;
+constexpr int kViewLeft = kPatchLeft - 2, kViewTop = kPatchTop - 1;
+constexpr int kViewWidth = kPatchWidth + 4, kViewHeight = kPatchHeight + 3;
+
+TEST_P(DitherTest, GreyPatchTakesItsExactInkPattern) {
+  // White spreads no error, so the patch's error is all that moves, and only right of and
+  // below the pixels it leaves.
+  const auto page = epdtest::rgb_png(250, 122, [](int x, int y) {
+    const bool grey = x >= kPatchLeft && x < kPatchLeft + kPatchWidth && y >= kPatchTop &&
+                      y < kPatchTop + kPatchHeight;
+    return grey ? Rgb{128, 128, 128} : kWhite;
+  });
+  const epdimg::InkImage got = inks(page, kernel());
+  std::string view;
+  int elsewhere = 0;
+  for (int y = 0; y < 122; ++y) {
+    std::string row;
+    for (int x = 0; x < 250; ++x) {
+      const Ink ink = got.at(x, y);
+      const bool inside = x >= kViewLeft && x < kViewLeft + kViewWidth && y >= kViewTop &&
+                          y < kViewTop + kViewHeight;
+      if (inside) {
+        row += ink == Ink::kBlack ? '#' : ink == Ink::kRed ? 'r' : '.';
+      } else {
+        elsewhere += ink != Ink::kWhite;
+      }
+    }
+    if (!row.empty()) {
+      view += "\n" + row;
+    }
+  }
+  EXPECT_EQ(view + "\n", GetParam().patch);
+  EXPECT_EQ(elsewhere, 0) << "pixels outside the view that are not white";
+}
 
 TEST_P(DitherTest, HalfGreyComesOutAboutHalfBlackWithNoRed) {
   const auto grey = epdtest::rgb_png(250, 122, [](int, int) { return Rgb{128, 128, 128}; });
-  const epdimg::InkImage got = inks(grey, GetParam());
+  const epdimg::InkImage got = inks(grey, kernel());
   EXPECT_NEAR(share(got, Ink::kBlack, 0, 250), 0.5, 0.08);
   EXPECT_EQ(share(got, Ink::kRed, 0, 250), 0.0);
 }
@@ -163,7 +215,7 @@ TEST_P(DitherTest, GreyRampDarkensSmoothlyWithNoRed) {
     const auto v = static_cast<std::uint8_t>(x * 255 / 249);
     return Rgb{v, v, v};
   });
-  const epdimg::InkImage got = inks(ramp, GetParam());
+  const epdimg::InkImage got = inks(ramp, kernel());
   EXPECT_EQ(share(got, Ink::kRed, 0, 250), 0.0);
   // Darker on the left, lighter on the right, step by step.
   double previous = 1.0;
@@ -179,7 +231,7 @@ TEST_P(DitherTest, PanelColoursStayExactlyAsDrawn) {
     const int k = (x / 7 + y / 5) % 3;
     return k == 0 ? kWhite : k == 1 ? kBlack : kRed;
   });
-  epdimg::InkImage got = inks(stripes, GetParam());
+  epdimg::InkImage got = inks(stripes, kernel());
   for (int y = 0; y < 122; ++y) {
     for (int x = 0; x < 250; ++x) {
       const int k = (x / 7 + y / 5) % 3;
@@ -195,33 +247,47 @@ TEST_P(DitherTest, PinkDithersToRedAndWhiteNeverBlackAndRedAtOnce) {
   });
   epdtest::write_png(dir_ / "hues.png", hues);
   const epdimg::Planes planes =
-      epdimg::to_planes(epdimg::map_inks(epdimg::read_png(dir_ / "hues.png"), GetParam()));
+      epdimg::to_planes(epdimg::map_inks(epdimg::read_png(dir_ / "hues.png"), kernel()));
   for (std::size_t i = 0; i < planes.black.size(); ++i) {
     ASSERT_EQ(~planes.black[i] & ~planes.red[i] & 0xFF, 0) << "byte " << i;
   }
 
   const auto pink = epdtest::rgb_png(250, 122, [](int, int) { return Rgb{240, 140, 150}; });
-  const epdimg::InkImage got = inks(pink, GetParam());
+  const epdimg::InkImage got = inks(pink, kernel());
   EXPECT_GT(share(got, Ink::kRed, 0, 250), 0.2);
   EXPECT_GT(share(got, Ink::kWhite, 0, 250), 0.2);
   EXPECT_LT(share(got, Ink::kBlack, 0, 250), 0.1);
 }
 
-}  // namespace
+// What each kernel makes of the patch: 12 x 6 pixels of 50% grey from column 2 of row 1.
+constexpr const char* kFloydPatch = R"(
+................
+...#.#.#.#.#.#..
+..#.#.#.#.#.#...
+...#.#..#..#.#..
+..#.#.#.#.#.#...
+...#..#.#.#..#..
+...#.#.#.#.#.#..
+................
+................
+)";
+constexpr const char* kAtkinsonPatch = R"(
+................
+...#..#..#..#...
+...##.##.##.#...
+..#..#..#..#.#..
+..#..#..#..#.#..
+...##.##.##.....
+...#..#..#..##..
+................
+................
+)";
 
-namespace epdimg {
-void PrintTo(Dither d, std::ostream* os) {
-  *os << static_cast<int>(d);
-}
-}  // namespace epdimg
-
-namespace {
-INSTANTIATE_TEST_SUITE_P(BothKernels, DitherTest,
-                         testing::Values(epdimg::Dither::kFloydSteinberg,
-                                         epdimg::Dither::kAtkinson),
-                         [](const testing::TestParamInfo<epdimg::Dither>& info) {
-                           return info.param == epdimg::Dither::kAtkinson ? "atkinson" : "floyd";
-                         });
+INSTANTIATE_TEST_SUITE_P(
+    BothKernels, DitherTest,
+    testing::Values(Kernel{"floyd", epdimg::Dither::kFloydSteinberg, kFloydPatch},
+                    Kernel{"atkinson", epdimg::Dither::kAtkinson, kAtkinsonPatch}),
+    [](const testing::TestParamInfo<Kernel>& info) { return info.param.name; });
 
 // ---- Scaling -------------------------------------------------------------------------------
 
