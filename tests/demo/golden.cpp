@@ -11,8 +11,7 @@ constexpr std::size_t kItemsPerLine = 16;
 constexpr int kShortestRun = 3;  // runs of fewer equal bytes are written out byte by byte
 
 const char* const kHeading[] = {
-    "# The demo's whole run as the driver sent it, made by the test "
-    "DemoRun.TrafficMatchesTheGoldenFile.",
+    "# The demo's whole run as the driver sent it, made by DemoRun.TrafficMatchesTheGoldenFile.",
     "# One line per command (C12) with its data bytes in hex; FFx4000 is the byte FF sent 4000",
     "# times in a row; past 16 items a command's data goes on in lines indented by two spaces.",
     "# Busy waits (busy), reset levels (rst0, rst1), counted pauses (xms10) and board pauses",
