@@ -44,9 +44,8 @@ double number_setting(const char* name, double low, double high, double fallback
   char* end = nullptr;
   const double number = std::strtod(text.c_str(), &end);
   if (text.empty() || *end != '\0' || !std::isfinite(number) || number < low || number > high) {
-    const std::string wanted =
-        "a number from " + std::to_string(static_cast<long>(low)) + " to " +
-        std::to_string(static_cast<long>(high));
+    const std::string wanted = "a number from " + std::to_string(static_cast<long>(low)) + " to " +
+                               std::to_string(static_cast<long>(high));
     malformed(name, value, wanted.c_str(), std::to_string(static_cast<long>(fallback)).c_str());
     return fallback;
   }

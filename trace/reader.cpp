@@ -49,13 +49,28 @@ struct Shape {
 constexpr Shape kShapes[] = {
     {"setup", Call::kSetup, 0, {}, true, Field::kResult, "T setup -> RESULT"},
     {"pinMode", Call::kPinMode, 2, {Field::kPin, Field::kMode}, false, {}, "T pinMode PIN MODE"},
-    {"pullUpDnControl", Call::kPullUpDn, 2, {Field::kPin, Field::kPull}, false, {},
+    {"pullUpDnControl",
+     Call::kPullUpDn,
+     2,
+     {Field::kPin, Field::kPull},
+     false,
+     {},
      "T pullUpDnControl PIN PULL"},
-    {"spiSetup", Call::kSpiSetup, 2, {Field::kChannel, Field::kHz}, true, Field::kResult,
+    {"spiSetup",
+     Call::kSpiSetup,
+     2,
+     {Field::kChannel, Field::kHz},
+     true,
+     Field::kResult,
      "T spiSetup CHANNEL HZ -> RESULT"},
     {"write", Call::kWrite, 2, {Field::kPin, Field::kLevel}, false, {}, "T write PIN LEVEL"},
     {"read", Call::kRead, 1, {Field::kPin}, true, Field::kLevel, "T read PIN -> LEVEL"},
-    {"spi", Call::kSpi, 2, {Field::kChannel, Field::kByte}, true, Field::kByte,
+    {"spi",
+     Call::kSpi,
+     2,
+     {Field::kChannel, Field::kByte},
+     true,
+     Field::kByte,
      "T spi CHANNEL SENT -> RECEIVED"},
     {"delay", Call::kDelay, 1, {Field::kMs}, false, {}, "T delay MS"},
 };
@@ -122,14 +137,15 @@ std::optional<std::string> take(std::string_view text, Field field, std::int32_t
 }
 
 TraceLine event_line(const Words& w, const Shape& shape) {
-  const std::size_t expected = 2 + static_cast<std::size_t>(shape.args) + (shape.has_result ? 2 : 0);
+  const std::size_t expected =
+      2 + static_cast<std::size_t>(shape.args) + (shape.has_result ? 2 : 0);
   if (w.count != expected || (shape.has_result && w.at[expected - 2] != "->")) {
     return bad(std::string("a ") + shape.name + " line reads \"" + shape.form + "\"");
   }
   TraceLine line{TraceLine::Kind::kEvent, {}, {}};
   Event& e = line.event;
-  const auto [end, error] = std::from_chars(w.at[0].data(), w.at[0].data() + w.at[0].size(),
-                                            e.time_ns);
+  const auto [end, error] =
+      std::from_chars(w.at[0].data(), w.at[0].data() + w.at[0].size(), e.time_ns);
   if (error != std::errc() || end != w.at[0].data() + w.at[0].size()) {
     return bad("'" + std::string(w.at[0]) + "' is not a time in nanoseconds");
   }

@@ -57,8 +57,8 @@ void VcdWriter::at(std::uint64_t time_ns) {
   if (time_ns > last_time_) {
     last_time_ = time_ns;
     char stamp[24];
-    const int n = std::snprintf(stamp, sizeof stamp, "#%llu\n",
-                                static_cast<unsigned long long>(time_ns));
+    const int n =
+        std::snprintf(stamp, sizeof stamp, "#%llu\n", static_cast<unsigned long long>(time_ns));
     file_->write(stamp, static_cast<std::size_t>(n));
   }
 }

@@ -52,8 +52,8 @@ std::string c_source(const std::vector<Table>& tables, const std::string& source
 }
 
 void write_output(const std::string& path, const std::vector<std::uint8_t>& bytes) {
-  const std::string error = epdfile::write_whole_file(path, bytes.data(), bytes.size(),
-                                                      epdfile::Dash::kIsStandardOutput);
+  const std::string error =
+      epdfile::write_whole_file(path, bytes.data(), bytes.size(), epdfile::Dash::kIsStandardOutput);
   if (!error.empty()) {
     throw ImageError(error);
   }
