@@ -1,5 +1,8 @@
 // The command line: usage, and every bad input told in one line with nothing written.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <future>
 
 #include <sys/stat.h>
 
@@ -220,6 +223,26 @@ TEST(Cli, UnwritableOutputIsToldWithItsNameAndLeavesNothing) {
     EXPECT_EQ(dir.files(), (std::vector<std::string>{"good.png", "taken"}));
     EXPECT_TRUE(std::filesystem::is_empty(dir / "taken"));
   }
+}
+
+TEST(Cli, OutputToAFifoStreamsIntoItAndALinkHasItsTargetReplaced) {
+  epdtest::TempDir dir;
+  const std::string in = input(dir, "good.png", good_png_bytes(dir)).front();
+  const epdtest::ToolRun wanted = run_tool({in, "--format", "raw", "-o", (dir / "want").string()});
+  ASSERT_EQ(wanted.status, 0);
+  const std::vector<std::uint8_t> expected = epdtest::read_bytes(dir / "want");
+
+  ASSERT_EQ(::mkfifo((dir / "pipe").c_str(), 0600), 0);
+  auto reader = std::async(std::launch::async, [&] { return epdtest::read_bytes(dir / "pipe"); });
+  EXPECT_EQ(run_tool({in, "--format", "raw", "-o", (dir / "pipe").string()}).status, 0);
+  EXPECT_EQ(reader.get(), expected);
+  EXPECT_TRUE(std::filesystem::is_fifo(dir / "pipe"));
+
+  epdtest::write_bytes(dir / "target.raw", {1, 2, 3});
+  std::filesystem::create_symlink("target.raw", dir / "link.raw");
+  EXPECT_EQ(run_tool({in, "-o", (dir / "link.raw").string()}).status, 0);
+  EXPECT_TRUE(std::filesystem::is_symlink(dir / "link.raw"));
+  EXPECT_EQ(epdtest::read_bytes(dir / "target.raw"), expected);
 }
 
 TEST(Cli, NoInputOrNoOutputIsAUsageFault) {
