@@ -5,6 +5,8 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "trace/writer.h"
+
 namespace epdsim {
 namespace {
 
@@ -37,8 +39,11 @@ bool parse_preview(const char* text) {
 
 BoardSettings BoardSettings::from_environment() {
   BoardSettings s;
-  if (const char* trace = std::getenv("EPD_SIM_TRACE"); trace && *trace) {
-    s.trace_path = trace;
+  // EPD_TRACE names the trace on every board; the emulator's own EPD_SIM_TRACE wins.
+  for (const char* name : {epdtrace::kTraceVariable, "EPD_SIM_TRACE"}) {
+    if (const char* trace = std::getenv(name); trace && *trace) {
+      s.trace_path = trace;
+    }
   }
   if (const char* speed = std::getenv("EPD_SIM_SPEED"); speed && *speed) {
     s.speed = parse_speed(speed);

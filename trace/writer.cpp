@@ -5,17 +5,19 @@
 
 namespace epdtrace {
 
-std::unique_ptr<TraceWriter> TraceWriter::open(const std::string& path, const char* who) {
+std::unique_ptr<TraceWriter> TraceWriter::open(const std::string& path, const char* who,
+                                               std::uint64_t origin_ns) {
   std::FILE* file = std::fopen(path.c_str(), "w");
   if (!file) {
     std::fprintf(stderr, "%s: cannot write the trace to %s: %s\n", who, path.c_str(),
                  std::strerror(errno));
     return nullptr;
   }
-  return std::make_unique<TraceWriter>(file);
+  return std::make_unique<TraceWriter>(file, origin_ns);
 }
 
-TraceWriter::TraceWriter(std::FILE* file) : file_(file) {
+TraceWriter::TraceWriter(std::FILE* file, std::uint64_t origin_ns)
+    : file_(file), origin_ns_(origin_ns) {
   std::fprintf(file_, "%s\n", kTraceHeader);
 }
 
@@ -27,10 +29,19 @@ void TraceWriter::write(const Event& event) {
   if (event.call == Call::kCountedPause) {
     return;
   }
+  Event since_origin = event;
+  since_origin.time_ns = event.time_ns > origin_ns_ ? event.time_ns - origin_ns_ : 0;
   char line[kMaxTraceLine + 1];
-  std::size_t n = format_trace_line(event, line);
+  std::size_t n = format_trace_line(since_origin, line);
   line[n++] = '\n';
   std::fwrite(line, 1, n, file_);
+}
+
+void TraceWriter::write_transfer(std::uint64_t time_ns, int channel, const unsigned char* sent,
+                                 const unsigned char* received, int len) {
+  for (int i = 0; i < len; ++i) {
+    write({time_ns, Call::kSpi, channel, sent[i], received[i]});
+  }
 }
 
 }  // namespace epdtrace

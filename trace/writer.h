@@ -2,6 +2,7 @@
 // and the real-board backends write their traces through it.
 #pragma once
 
+#include <cstdint>
 #include <cstdio>
 #include <memory>
 #include <string>
@@ -10,21 +11,33 @@
 
 namespace epdtrace {
 
+// The variable that names a trace file, for every board.
+inline constexpr const char* kTraceVariable = "EPD_TRACE";
+
 class TraceWriter {
  public:
   // A writer on a new file at `path`, its header written; nullptr, with one line on
-  // standard error that starts with `who`, when the file cannot be made.
-  static std::unique_ptr<TraceWriter> open(const std::string& path, const char* who);
-  explicit TraceWriter(std::FILE* file);  // takes the file over and writes the header
+  // standard error that starts with `who`, when the file cannot be made. Event times are
+  // written as nanoseconds since `origin_ns`: a real board stamps its events with the
+  // monotonic clock and passes the time of its set-up.
+  static std::unique_ptr<TraceWriter> open(const std::string& path, const char* who,
+                                           std::uint64_t origin_ns = 0);
+  // Takes the file over and writes the header.
+  explicit TraceWriter(std::FILE* file, std::uint64_t origin_ns = 0);
   ~TraceWriter();
   TraceWriter(const TraceWriter&) = delete;
   TraceWriter& operator=(const TraceWriter&) = delete;
 
   // The event's line; counted pauses have none and are passed over.
   void write(const Event& event);
+  // One spi line per byte of a transfer that began at `time_ns`: `sent` before it,
+  // `received` after.
+  void write_transfer(std::uint64_t time_ns, int channel, const unsigned char* sent,
+                      const unsigned char* received, int len);
 
  private:
   std::FILE* file_;
+  std::uint64_t origin_ns_;
 };
 
 }  // namespace epdtrace
