@@ -146,20 +146,20 @@ bool Board::controller_holds(const Line& line) const {
 
 // Requests the line as its mode and pull say, or changes the request it has.
 void Board::configure(Line& line) {
-  if (!chip_ || controller_holds(line)) {
+  if (!chip_ || controller_holds(line) || (!line.gpio && line.failed)) {
     return;
   }
   const unsigned gpio = line.wiring->gpio;
   const std::uint64_t flags = request_flags(line.mode, line.bias);
   if (line.gpio) {
     if (const int r = line.gpio->reconfigure(flags); r < 0) {
-      report_.failure("configure", describe(line), -r, line_fix(-r, gpio));
+      report_line_failure(line, "configure", -r);
     }
     return;
   }
   const int fd = chip_->request_line(gpio, flags, kFirstLevel);
   if (fd < 0) {
-    report_.failure("request", describe(line), -fd, line_fix(-fd, gpio));
+    report_line_failure(line, "request", -fd);
     return;
   }
   line.gpio.emplace(Descriptor(kernel_, fd), flags, line.mode == BOARD_OUTPUT ? kFirstLevel : -1);
@@ -184,13 +184,12 @@ int Board::spi_setup(int channel, int speed) {
 
 // ---- The calls of a running program --------------------------------------------------
 
-void Board::report_io_failure(Line& line, const char* doing, int error) {
-  if (line.failure_reported) {
+void Board::report_line_failure(Line& line, const char* doing, int error, const char* later) {
+  if (line.failed) {
     return;
   }
-  line.failure_reported = true;
-  report_.failure(doing, describe(line), error,
-                  line_fix(error, line.wiring->gpio) + " (later failures go unreported)");
+  line.failed = true;
+  report_.failure(doing, describe(line), error, line_fix(error, line.wiring->gpio) + later);
 }
 
 int Board::read(int pin) {
@@ -200,7 +199,7 @@ int Board::read(int pin) {
   if (line && line->gpio) {
     const int r = line->gpio->read();
     if (r < 0) {
-      report_io_failure(*line, "read", -r);
+      report_line_failure(*line, "read", -r, kLaterUnsaid);
     } else {
       value = r;
     }

@@ -26,6 +26,9 @@
 
 namespace epdlinux {
 
+// Appended to the line of a failure that may repeat with every byte.
+inline constexpr const char* kLaterUnsaid = " (later failures go unsaid)";
+
 class Board {
  public:
   // Who frames each byte with the chip-select line.
@@ -62,7 +65,8 @@ class Board {
     int mode = -1;           // as pinMode set it; -1 before
     std::uint64_t bias = 0;  // the pull as request flags; 0 leaves it as it is
     std::optional<GpioLine> gpio;
-    bool failure_reported = false;  // a write or read failed once already
+    bool failed = false;  // a failure was reported: a request is not tried again, and
+                          // later failures go unsaid
   };
 
   static Board& make_instance();
@@ -73,7 +77,7 @@ class Board {
   void detect_chip_select();
   void configure(Line& line);
   std::string describe(const Line& line) const;
-  void report_io_failure(Line& line, const char* doing, int error);
+  void report_line_failure(Line& line, const char* doing, int error, const char* later = "");
   int transfer(int channel, unsigned char* data, int len);
   int traced_transfer(int channel, unsigned char* data, int len);
   std::uint64_t trace_time() { return trace_ ? kernel_.now_ns() : 0; }
@@ -111,7 +115,7 @@ inline void Board::write(int pin, int level) {
     return;
   }
   if (const int r = line->gpio->write(level); r < 0) [[unlikely]] {
-    report_io_failure(*line, "drive", -r);
+    report_line_failure(*line, "drive", -r, kLaterUnsaid);
   }
 }
 

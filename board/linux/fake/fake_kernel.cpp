@@ -65,6 +65,7 @@ void FakeKernel::fail_ioctl(unsigned long request, int error, int successes) {
 
 void FakeKernel::drive_high_until(const std::string& chip, unsigned offset, std::uint64_t t_ns) {
   Line& line = line_of(chip, offset);
+  settle(line);
   line.high_until = t_ns;
   line.fall_due = t_ns > now_;
 }
