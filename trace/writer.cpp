@@ -6,18 +6,17 @@
 namespace epdtrace {
 
 std::unique_ptr<TraceWriter> TraceWriter::open(const std::string& path, const char* who,
-                                               std::uint64_t origin_ns) {
+                                               Times times) {
   std::FILE* file = std::fopen(path.c_str(), "w");
   if (!file) {
     std::fprintf(stderr, "%s: cannot write the trace to %s: %s\n", who, path.c_str(),
                  std::strerror(errno));
     return nullptr;
   }
-  return std::make_unique<TraceWriter>(file, origin_ns);
+  return std::make_unique<TraceWriter>(file, times);
 }
 
-TraceWriter::TraceWriter(std::FILE* file, std::uint64_t origin_ns)
-    : file_(file), origin_ns_(origin_ns) {
+TraceWriter::TraceWriter(std::FILE* file, Times times) : file_(file), times_(times) {
   std::fprintf(file_, "%s\n", kTraceHeader);
 }
 
@@ -29,10 +28,15 @@ void TraceWriter::write(const Event& event) {
   if (event.call == Call::kCountedPause) {
     return;
   }
-  Event since_origin = event;
-  since_origin.time_ns = event.time_ns > origin_ns_ ? event.time_ns - origin_ns_ : 0;
+  if (times_ == Times::kFromFirstEvent && !origin_ns_) {
+    origin_ns_ = event.time_ns;
+  }
+  Event written = event;
+  if (origin_ns_) {
+    written.time_ns = event.time_ns > *origin_ns_ ? event.time_ns - *origin_ns_ : 0;
+  }
   char line[kMaxTraceLine + 1];
-  std::size_t n = format_trace_line(since_origin, line);
+  std::size_t n = format_trace_line(written, line);
   line[n++] = '\n';
   std::fwrite(line, 1, n, file_);
 }

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "trace/event.h"
@@ -14,16 +15,19 @@ namespace epdtrace {
 // The variable that names a trace file, for every board.
 inline constexpr const char* kTraceVariable = "EPD_TRACE";
 
+// How a trace's times are written: as the events carry them (the emulated board's virtual
+// clock starts at 0 with its set-up), or counted from the first event (a real board's
+// monotonic clock, from the program's set-up call).
+enum class Times { kAsTheyAre, kFromFirstEvent };
+
 class TraceWriter {
  public:
   // A writer on a new file at `path`, its header written; nullptr, with one line on
-  // standard error that starts with `who`, when the file cannot be made. Event times are
-  // written as nanoseconds since `origin_ns`: a real board stamps its events with the
-  // monotonic clock and passes the time of its set-up.
+  // standard error that starts with `who`, when the file cannot be made.
   static std::unique_ptr<TraceWriter> open(const std::string& path, const char* who,
-                                           std::uint64_t origin_ns = 0);
+                                           Times times = Times::kAsTheyAre);
   // Takes the file over and writes the header.
-  explicit TraceWriter(std::FILE* file, std::uint64_t origin_ns = 0);
+  explicit TraceWriter(std::FILE* file, Times times = Times::kAsTheyAre);
   ~TraceWriter();
   TraceWriter(const TraceWriter&) = delete;
   TraceWriter& operator=(const TraceWriter&) = delete;
@@ -37,7 +41,8 @@ class TraceWriter {
 
  private:
   std::FILE* file_;
-  std::uint64_t origin_ns_;
+  Times times_;
+  std::optional<std::uint64_t> origin_ns_;
 };
 
 }  // namespace epdtrace

@@ -55,7 +55,8 @@ Board::Board(Kernel& kernel, Settings settings, std::ostream& reports)
     lines_[i].wiring = &kWiring[i];
   }
   if (!settings_.trace_path.empty()) {
-    trace_ = epdtrace::TraceWriter::open(settings_.trace_path, "epd-linux", kernel_.now_ns());
+    trace_ = epdtrace::TraceWriter::open(settings_.trace_path, "epd-linux",
+                                         epdtrace::Times::kFromFirstEvent);
   }
 }
 

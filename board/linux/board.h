@@ -38,7 +38,7 @@ class Board {
     kDriven,      // the line is free: the backend drives it as the program asks
   };
 
-  // Trace times are counted from the board's making, the program's set-up.
+  // Trace times count from the first call, the program's set-up.
   Board(Kernel& kernel, Settings settings, std::ostream& reports);
 
   // The board that the C calls of board.h reach: made from the environment on the system's

@@ -37,7 +37,7 @@ std::unique_ptr<epdtrace::TraceWriter> open_trace() {
   if (!path || !*path) {
     return nullptr;
   }
-  return epdtrace::TraceWriter::open(path, "epd-wiringpi", monotonic_ns());
+  return epdtrace::TraceWriter::open(path, "epd-wiringpi", epdtrace::Times::kFromFirstEvent);
 }
 
 // The trace, opened at the first call; nullptr when there is none.

@@ -158,6 +158,7 @@ TEST_F(TraceFiles, LinuxTraceTimesAreTheMonotonicClockSinceSetUp) {
   {
     FakeKernel kernel;
     epdlinux::add_raspberry_pi(kernel, true);
+    kernel.sleep_until_ns(5 * kMs);  // the clock has run before the program starts
     std::ostringstream reports;
     epdlinux::Board board(kernel, epdtest::with_trace(linux_path.string()), reports);
     epdtest::use_board(board);

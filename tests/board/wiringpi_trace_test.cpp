@@ -62,6 +62,9 @@ TEST(WiringPiGlue, TraceHoldsEveryCallWithItsResult) {
   for (std::string line; std::getline(in, line);) {
     const std::optional<Event> e = epdtrace::parse_trace_line(line);
     ASSERT_TRUE(e.has_value()) << line;
+    if (steps.empty()) {
+      EXPECT_EQ(e->time_ns, 0u) << "times count from the set-up";
+    }
     EXPECT_GE(e->time_ns, last_time);
     last_time = e->time_ns;
     steps.push_back({e->call, e->a, e->b, e->result});
