@@ -166,6 +166,14 @@ void Board::configure(Line& line) {
   line.gpio.emplace(Descriptor(kernel_, fd), flags, line.mode == BOARD_OUTPUT ? kFirstLevel : -1);
 }
 
+void Board::report_line_failure(Line& line, const char* doing, int error, const char* later) {
+  if (line.failed) {
+    return;
+  }
+  line.failed = true;
+  report_.failure(doing, describe(line), error, line_fix(error, line.wiring->gpio) + later);
+}
+
 std::string Board::describe(const Line& line) const {
   return "GPIO " + std::to_string(line.wiring->gpio) + " (" + pin_name(line.wiring->pin) + ") on " +
          chip_->path();
@@ -184,14 +192,6 @@ int Board::spi_setup(int channel, int speed) {
 }
 
 // ---- The calls of a running program --------------------------------------------------
-
-void Board::report_line_failure(Line& line, const char* doing, int error, const char* later) {
-  if (line.failed) {
-    return;
-  }
-  line.failed = true;
-  report_.failure(doing, describe(line), error, line_fix(error, line.wiring->gpio) + later);
-}
 
 int Board::read(int pin) {
   const std::uint64_t start = trace_time();
@@ -216,8 +216,7 @@ int Board::transfer(int channel, unsigned char* data, int len) {
   const int r = spi_->transfer(data, len);
   if (r < 0 && !spi_failure_reported_) {
     spi_failure_reported_ = true;
-    report_.failure("transfer on", spi_->path(), -r,
-                    spi_fix(-r) + " (later failures go unreported)");
+    report_.failure("transfer on", spi_->path(), -r, spi_fix(-r) + kLaterUnsaid);
   }
   return r < 0 ? -1 : r;
 }
