@@ -31,8 +31,7 @@ TEST(LinuxChip, IsFoundByThePiLabels) {
   const ChipLayout layouts[] = {
       {"Pi 4", {"pinctrl-bcm2711", "raspberrypi-exp-gpio"}, "/dev/gpiochip0"},
       {"Pi 5",
-       {"gpio-brcmstb@107d508500", "gpio-brcmstb@107d508520", "gpio-brcmstb@107d517c00",
-        "gpio-brcmstb@107d517c20", "pinctrl-rp1"},
+       {"soc-gpio-0", "soc-gpio-1", "soc-gpio-2", "soc-gpio-3", "pinctrl-rp1"},
        "/dev/gpiochip4"},
       {"earlier Pi", {"pinctrl-bcm2835", "raspberrypi-exp-gpio"}, "/dev/gpiochip0"},
       {"gap in the numbers", {nullptr, "some-expander", "pinctrl-bcm2711"}, "/dev/gpiochip2"},
