@@ -13,6 +13,8 @@
 #include <string_view>
 #include <utility>
 
+#include "trace/writer.h"
+
 namespace epdsim {
 namespace {
 
@@ -95,7 +97,11 @@ T choice_setting(const char* name, std::initializer_list<std::pair<const char*, 
 
 BoardSettings BoardSettings::from_environment() {
   BoardSettings s;
+  // EPD_TRACE names the trace on every board; the emulator's own EPD_SIM_TRACE wins.
   s.trace_path = path_setting("EPD_SIM_TRACE");
+  if (s.trace_path.empty()) {
+    s.trace_path = path_setting(epdtrace::kTraceVariable);
+  }
   s.speed = number_setting("EPD_SIM_SPEED", 0, kMaxSpeed, 0);
   s.out_dir = path_setting("EPD_SIM_OUT");
   s.log_path = path_setting("EPD_SIM_LOG");

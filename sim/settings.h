@@ -18,7 +18,7 @@ enum class PartialModel { kCopy, kKeep };
 inline constexpr double kMaxSpeed = 1000;
 
 struct BoardSettings {
-  std::string trace_path;      // EPD_SIM_TRACE: write every call to this file
+  std::string trace_path;      // EPD_SIM_TRACE or EPD_TRACE: write every call to this file
   double speed = 0.0;          // EPD_SIM_SPEED: real seconds slept per virtual second of delay
   bool fail_setup = false;     // EPD_SIM_FAULT=setup: wiringPiSetup() returns -1
   bool record_events = false;  // keep the in-process event log (tests)

@@ -4,18 +4,20 @@
 
 namespace epdtrace {
 
-std::unique_ptr<TraceWriter> TraceWriter::open(const std::string& path, const char* who) {
+std::unique_ptr<TraceWriter> TraceWriter::open(const std::string& path, const char* who,
+                                               Times times) {
   auto file = std::make_unique<epdfile::OutputFile>(path);
   if (!file->ok()) {
     std::fprintf(stderr, "%s: cannot write the trace to %s: %s\n", who, path.c_str(),
                  file->error().c_str());
     return nullptr;
   }
-  return std::make_unique<TraceWriter>(std::move(file), who);
+  return std::make_unique<TraceWriter>(std::move(file), who, times);
 }
 
-TraceWriter::TraceWriter(std::unique_ptr<epdfile::OutputFile> file, const char* who)
-    : file_(std::move(file)), who_(who) {
+TraceWriter::TraceWriter(std::unique_ptr<epdfile::OutputFile> file, const char* who,
+                         Times times)
+    : file_(std::move(file)), who_(who), times_(times) {
   file_->write(kTraceHeader);
   file_->write("\n");
 }
@@ -36,11 +38,25 @@ void TraceWriter::write(const Event& event) {
   if (event.call == Call::kCountedPause) {
     return;
   }
+  if (times_ == Times::kFromFirstEvent && !origin_ns_) {
+    origin_ns_ = event.time_ns;
+  }
+  Event written = event;
+  if (origin_ns_) {
+    written.time_ns = event.time_ns > *origin_ns_ ? event.time_ns - *origin_ns_ : 0;
+  }
   char line[kMaxTraceLine + 1];
-  std::size_t n = format_trace_line(event, line);
+  std::size_t n = format_trace_line(written, line);
   line[n++] = '\n';
   file_->write(line, n);
   say_failure();
+}
+
+void TraceWriter::write_transfer(std::uint64_t time_ns, int channel, const unsigned char* sent,
+                                 const unsigned char* received, int len) {
+  for (int i = 0; i < len; ++i) {
+    write({time_ns, Call::kSpi, channel, sent[i], received[i]});
+  }
 }
 
 bool TraceWriter::commit() {
