@@ -15,8 +15,7 @@ std::unique_ptr<TraceWriter> TraceWriter::open(const std::string& path, const ch
   return std::make_unique<TraceWriter>(std::move(file), who, times);
 }
 
-TraceWriter::TraceWriter(std::unique_ptr<epdfile::OutputFile> file, const char* who,
-                         Times times)
+TraceWriter::TraceWriter(std::unique_ptr<epdfile::OutputFile> file, const char* who, Times times)
     : file_(std::move(file)), who_(who), times_(times) {
   file_->write(kTraceHeader);
   file_->write("\n");
