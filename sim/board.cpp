@@ -65,7 +65,10 @@ void Board::reset(BoardSettings settings) {
   if (settings_.panel) {
     panel_ = std::make_unique<Panel>(
         *this, PanelOptions{.keep_frames = settings_.keep_frames, .partial = settings_.partial});
-    outputs_ = std::make_unique<Outputs>(*panel_, settings_);
+    outputs_ = std::make_unique<Outputs>(settings_, [panel = panel_.get()] { panel->finish(); });
+    for (const auto& output : outputs_->observers()) {
+      panel_->watch(*output);
+    }
     device_ = panel_.get();
   }
 }

@@ -6,11 +6,10 @@
 #include "sim/outputs/preview.h"
 #include "sim/outputs/run_end.h"
 #include "sim/outputs/vcd.h"
-#include "sim/panel.h"
 
 namespace epdsim {
 
-Outputs::Outputs(Panel& panel, const BoardSettings& settings) {
+Outputs::Outputs(const BoardSettings& settings, std::function<void()> finish_run) {
   const FrameFolder* folder = nullptr;
   if (!settings.out_dir.empty()) {
     if (auto opened = FrameFolder::open(settings.out_dir, failed_)) {
@@ -36,10 +35,7 @@ Outputs::Outputs(Panel& panel, const BoardSettings& settings) {
   if (settings.console) {
     observers_.push_back(std::make_unique<Console>(folder, log_kept, failed_));
   }
-  observers_.push_back(std::make_unique<RunEnd>([&panel] { panel.finish(); }));
-  for (const auto& observer : observers_) {
-    panel.watch(*observer);
-  }
+  observers_.push_back(std::make_unique<RunEnd>(std::move(finish_run)));
 }
 
 Outputs::~Outputs() = default;

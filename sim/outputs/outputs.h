@@ -2,6 +2,7 @@
 // the waveform, the terminal preview, the console, and the end of a run that cannot go on.
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -11,19 +12,20 @@
 
 namespace epdsim {
 
-class Panel;
-
 class Outputs {
  public:
-  // Opens every output the settings name and sets it watching `panel`. An output that
-  // cannot be opened says so on standard error and is left out.
-  Outputs(Panel& panel, const BoardSettings& settings);
+  // Opens every output the settings name; an output that cannot be opened says so on
+  // standard error and is left out. `finish_run` ends the run of the panel they watch, for
+  // a report that a real program would never get past.
+  Outputs(const BoardSettings& settings, std::function<void()> finish_run);
   ~Outputs();
   Outputs(const Outputs&) = delete;
   Outputs& operator=(const Outputs&) = delete;
 
   // What could not be written whole; the board adds its trace here before the run ends.
   FailedOutputs& failed() { return failed_; }
+  // The outputs, in the order they are to hear of each event.
+  const std::vector<std::unique_ptr<PanelObserver>>& observers() const { return observers_; }
 
  private:
   FailedOutputs failed_;
