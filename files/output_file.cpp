@@ -139,18 +139,23 @@ void OutputFile::write(const void* data, std::size_t size) {
   if (buffer_.size() + size > kBufferBytes) {
     flush();
   }
-  if (size >= kBufferBytes) {
-    buffer_.assign(bytes, bytes + size);
+  if (size >= kBufferBytes / 2) {
     flush();
+    write_out(bytes, size);  // a block of its own: no copy
     return;
   }
   buffer_.insert(buffer_.end(), bytes, bytes + size);
 }
 
 void OutputFile::flush() {
+  write_out(buffer_.data(), buffer_.size());
+  buffer_.clear();
+}
+
+void OutputFile::write_out(const char* bytes, std::size_t size) {
   std::size_t done = 0;
-  while (ok() && done < buffer_.size()) {
-    const long n = write_function(fd_, buffer_.data() + done, buffer_.size() - done);
+  while (ok() && done < size) {
+    const long n = write_function(fd_, bytes + done, size - done);
     if (n < 0 && errno == EINTR) {
       continue;
     }
@@ -160,7 +165,6 @@ void OutputFile::flush() {
     }
     done += static_cast<std::size_t>(n);
   }
-  buffer_.clear();
 }
 
 bool OutputFile::commit() {

@@ -42,6 +42,7 @@ class OutputFile {
  private:
   void open_target(const std::string& target);
   void flush();
+  void write_out(const char* bytes, std::size_t size);
   void fail(const std::string& what);
   void drop_temporary();
 

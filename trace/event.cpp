@@ -1,45 +1,54 @@
 #include "trace/event.h"
 
-#include <cinttypes>
-#include <cstdio>
+#include "files/digits.h"
 
 namespace epdtrace {
 
-std::size_t format_trace_line(const Event& e, char* out) {
-  const auto t = static_cast<unsigned long long>(e.time_ns);
-  int n = 0;
+char* put_trace_call(const Event& e, char* p) {
+  using epdfile::put_decimal;
+  using epdfile::put_hex2;
+  using epdfile::put_signed;
+  using epdfile::put_text;
   switch (e.call) {
     case Call::kSetup:
-      n = std::snprintf(out, kMaxTraceLine, "%llu setup -> %d", t, e.result);
+      p = put_signed(put_text(p, " setup -> "), e.result);
       break;
     case Call::kPinMode:
-      n = std::snprintf(out, kMaxTraceLine, "%llu pinMode %d %d", t, e.a, e.b);
+      p = put_signed(put_text(put_signed(put_text(p, " pinMode "), e.a), " "), e.b);
       break;
     case Call::kPullUpDn:
-      n = std::snprintf(out, kMaxTraceLine, "%llu pullUpDnControl %d %d", t, e.a, e.b);
+      p = put_signed(put_text(put_signed(put_text(p, " pullUpDnControl "), e.a), " "), e.b);
       break;
     case Call::kSpiSetup:
-      n = std::snprintf(out, kMaxTraceLine, "%llu spiSetup %d %d -> %d", t, e.a, e.b, e.result);
+      p = put_signed(put_text(p, " spiSetup "), e.a);
+      p = put_signed(put_text(put_signed(put_text(p, " "), e.b), " -> "), e.result);
       break;
     case Call::kWrite:
-      n = std::snprintf(out, kMaxTraceLine, "%llu write %d %d", t, e.a, e.b);
+      p = put_signed(put_text(put_signed(put_text(p, " write "), e.a), " "), e.b);
       break;
     case Call::kRead:
-      n = std::snprintf(out, kMaxTraceLine, "%llu read %d -> %d", t, e.a, e.result);
+      p = put_signed(put_text(put_signed(put_text(p, " read "), e.a), " -> "), e.result);
       break;
     case Call::kSpi:
-      n = std::snprintf(out, kMaxTraceLine, "%llu spi %d %02X -> %02X", t, e.a, e.b & 0xFF,
-                        e.result & 0xFF);
+      p = put_text(put_signed(put_text(p, " spi "), e.a), " ");
+      p = put_hex2(put_text(put_hex2(p, static_cast<std::uint8_t>(e.b)), " -> "),
+                   static_cast<std::uint8_t>(e.result));
       break;
     case Call::kDelay:
-      n = std::snprintf(out, kMaxTraceLine, "%llu delay %u", t, static_cast<unsigned>(e.a));
+      p = put_decimal(put_text(p, " delay "), static_cast<std::uint32_t>(e.a));
       break;
     case Call::kCountedPause:
-      n = 0;
-      out[0] = '\0';
       break;
   }
-  return n < 0 ? 0 : static_cast<std::size_t>(n);
+  return p;
+}
+
+std::size_t format_trace_line(const Event& e, char* out) {
+  if (e.call == Call::kCountedPause) {
+    out[0] = '\0';
+    return 0;
+  }
+  return static_cast<std::size_t>(put_trace_call(e, epdfile::put_decimal(out, e.time_ns)) - out);
 }
 
 std::string trace_line(const Event& event) {

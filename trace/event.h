@@ -43,6 +43,10 @@ inline constexpr int kMaxTracePin = 63;
 // the length is 0.
 std::size_t format_trace_line(const Event& event, char* out);
 
+// The line after its time (" spi 0 12 -> 00"), written at `out`; returns its end. For
+// writers that write the time themselves.
+char* put_trace_call(const Event& event, char* out);
+
 // The same line as a string.
 std::string trace_line(const Event& event);
 

@@ -44,10 +44,18 @@ void TraceWriter::write(const Event& event) {
   if (origin_ns_) {
     written.time_ns = event.time_ns > *origin_ns_ ? event.time_ns - *origin_ns_ : 0;
   }
-  char line[kMaxTraceLine + 1];
-  std::size_t n = format_trace_line(written, line);
-  line[n++] = '\n';
-  file_->write(line, n);
+  if (kBlockBytes - used_ < kMaxTraceLine + 1) {
+    flush();
+  }
+  char* line = block_.get() + used_;
+  char* end = put_trace_call(written, time_.put(line, written.time_ns));
+  *end++ = '\n';
+  used_ += static_cast<std::size_t>(end - line);
+}
+
+void TraceWriter::flush() {
+  file_->write(block_.get(), used_);
+  used_ = 0;
   say_failure();
 }
 
@@ -61,6 +69,7 @@ void TraceWriter::write_transfer(std::uint64_t time_ns, int channel, const unsig
 bool TraceWriter::commit() {
   if (!committed_) {
     committed_ = true;
+    flush();
     file_->commit();
     say_failure();
   }

@@ -8,6 +8,7 @@
 #include <optional>
 #include <string>
 
+#include "files/digits.h"
 #include "files/output_file.h"
 #include "trace/event.h"
 
@@ -48,8 +49,14 @@ class TraceWriter {
 
  private:
   void say_failure();
+  void flush();
 
   std::unique_ptr<epdfile::OutputFile> file_;
+  // Lines are formatted here and go to the file in blocks.
+  static constexpr std::size_t kBlockBytes = 1 << 16;
+  std::unique_ptr<char[]> block_ = std::make_unique<char[]>(kBlockBytes);
+  std::size_t used_ = 0;
+  epdfile::RisingDecimal time_;
   const char* who_;
   Times times_;
   std::optional<std::uint64_t> origin_ns_;

@@ -53,13 +53,27 @@ void VcdWriter::check() {
   }
 }
 
+// Changes are written by hand into a block that goes to the file whole: a run of the demo
+// is some 20 MB of them.
 void VcdWriter::at(std::uint64_t time_ns) {
   if (time_ns > last_time_) {
     last_time_ = time_ns;
-    char stamp[24];
-    const int n =
-        std::snprintf(stamp, sizeof stamp, "#%llu\n", static_cast<unsigned long long>(time_ns));
-    file_->write(stamp, static_cast<std::size_t>(n));
+    room(kStampBytes);
+    char* p = block_.get() + used_;
+    *p++ = '#';
+    p = stamp_.put(p, time_ns);
+    *p++ = '\n';
+    used_ = static_cast<std::size_t>(p - block_.get());
+  }
+}
+
+void VcdWriter::room(std::size_t bytes) {
+  if (kBlockBytes - used_ < bytes) {
+    file_->write(block_.get(), used_);
+    used_ = 0;
+    if (!file_->ok()) [[unlikely]] {
+      check();
+    }
   }
 }
 
@@ -71,11 +85,12 @@ void VcdWriter::change(Signal signal, int level, std::uint64_t time_ns) {
   }
   at(time_ns);
   level_[i] = value;
-  const char line[] = {value, kSignals[i].id, '\n'};
-  file_->write(line, sizeof line);
-  if (!file_->ok()) [[unlikely]] {
-    check();
-  }
+  room(3);
+  char* p = block_.get() + used_;
+  p[0] = value;
+  p[1] = kSignals[i].id;
+  p[2] = '\n';
+  used_ += 3;
 }
 
 void VcdWriter::line_changed(Line line, int level, std::uint64_t time_ns) {
@@ -95,6 +110,8 @@ void VcdWriter::spi(std::uint8_t byte, std::uint64_t time_ns, std::uint64_t byte
 
 void VcdWriter::finish(std::uint64_t time_ns) {
   at(time_ns);
+  file_->write(block_.get(), used_);
+  used_ = 0;
   file_->commit();
   check();
 }

@@ -85,6 +85,21 @@ TEST(OutputFile, AFailedWriteLeavesTheOldFileAndNothingElse) {
   EXPECT_EQ(dir.files(), (std::vector<std::string>{"kept"}));
 }
 
+TEST(OutputFile, SmallAndLargeWritesKeepTheirOrder) {
+  const epdtest::TempDir dir;
+  std::string expected;
+  {
+    OutputFile out((dir / "mixed").string());
+    for (std::size_t size : {5u, 40'000u, 3u, 70'000u, 1u, 33'000u, 2u}) {
+      const std::string part(size, static_cast<char>('a' + expected.size() % 26));
+      out.write(part);
+      expected += part;
+    }
+    EXPECT_TRUE(out.commit());
+  }
+  EXPECT_EQ(read_file(dir / "mixed"), expected);
+}
+
 TEST(OutputFile, AnOutputNeverCommittedLeavesTheTargetAsItWas) {
   const epdtest::TempDir dir;
   std::ofstream(dir / "kept") << "old";
