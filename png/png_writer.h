@@ -18,6 +18,18 @@ struct Pixels {
   const std::uint8_t* data = nullptr;
 };
 
+// A picture of a few colours: one byte per pixel, an index into `palette` (RGB triples).
+struct IndexedPixels {
+  int width = 0;
+  int height = 0;
+  const std::uint8_t* indices = nullptr;
+  const std::uint8_t* palette = nullptr;
+  int colours = 0;  // 1 to 256; a palette of up to 4 packs four pixels into a byte
+};
+
+// How hard to compress: kFast for the many small frames of a long run.
+enum class Effort { kSmallest, kFast };
+
 // A fault libpng reported, in its own words.
 class PngError : public std::runtime_error {
  public:
@@ -26,5 +38,6 @@ class PngError : public std::runtime_error {
 
 // The bytes of a PNG file holding the pixels. Throws PngError.
 std::vector<std::uint8_t> encode(const Pixels& pixels);
+std::vector<std::uint8_t> encode(const IndexedPixels& pixels, Effort effort = Effort::kSmallest);
 
 }  // namespace epdpng

@@ -65,6 +65,11 @@ class Picture {
 
   friend bool operator==(const Picture&, const Picture&) = default;
 
+  // Every pixel, row after row from the top: the Colour of each, one byte.
+  const std::uint8_t* pixels() const {
+    return reinterpret_cast<const std::uint8_t*>(pixels_.data());
+  }
+
  private:
   static std::size_t index(int x, int y) {
     return static_cast<std::size_t>(y) * kViewWidth + static_cast<std::size_t>(x);

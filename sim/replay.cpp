@@ -46,7 +46,7 @@ TraceCheck check_trace(std::istream& trace, std::size_t keep) {
   if (!check.header_ok) {
     return check;
   }
-  while (const std::optional<epdtrace::TraceLine> line = reader.next()) {
+  while (const epdtrace::TraceLine* line = reader.next()) {
     if (line->kind == epdtrace::TraceLine::Kind::kEvent) {
       ++check.events;
       continue;
@@ -59,17 +59,20 @@ TraceCheck check_trace(std::istream& trace, std::size_t keep) {
   return check;
 }
 
-ReplayResult replay_trace(Board& board, std::istream& trace) {
+ReplayResult replay_trace(Board& board, std::istream& trace, BadLines bad) {
   ReplayResult result;
   epdtrace::TraceReader reader(trace);
   result.header_ok = reader.header_ok();
   if (!result.header_ok) {
     return result;
   }
-  while (const std::optional<epdtrace::TraceLine> line = reader.next()) {
+  while (const epdtrace::TraceLine* line = reader.next()) {
     if (line->kind == epdtrace::TraceLine::Kind::kEvent) {
       replay_event(board, line->event);
       ++result.events;
+    } else if (bad == BadLines::kStop) {
+      result.stopped_at = BadLine{reader.line_number(), line->problem};
+      break;
     } else {
       ++result.skipped_lines;
     }

@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <istream>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -36,9 +37,13 @@ struct ReplayResult {
   long events = 0;
   long skipped_lines = 0;  // bad lines, passed over
   bool header_ok = false;
+  std::optional<BadLine> stopped_at;  // the bad line that stopped a strict replay
 };
 
-// Replays every event of a trace, passing over bad lines; nothing at all without the header.
-ReplayResult replay_trace(Board& board, std::istream& trace);
+enum class BadLines { kSkip, kStop };
+
+// Replays the events of a trace, passing over bad lines or stopping at the first; nothing
+// at all without the header.
+ReplayResult replay_trace(Board& board, std::istream& trace, BadLines bad = BadLines::kSkip);
 
 }  // namespace epdsim

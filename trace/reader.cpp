@@ -3,6 +3,7 @@
 #include <array>
 #include <charconv>
 #include <cstdint>
+#include <cstring>
 #include <limits>
 
 namespace epdtrace {
@@ -75,113 +76,236 @@ constexpr Shape kShapes[] = {
     {"delay", Call::kDelay, 1, {Field::kMs}, false, {}, "T delay MS"},
 };
 
-constexpr std::size_t kMostFields = 6;  // "T spiSetup CHANNEL HZ -> RESULT"
+// Spaces, tabs and the other control characters end a field: one comparison a character.
+// Only spaces and tabs are allowed between fields; the cursor notes any other.
+bool ends_field(char c) {
+  return static_cast<unsigned char>(c) <= 0x20;
+}
 
-// The line split at spaces and tabs, up to one field more than any line has.
-struct Words {
-  std::array<std::string_view, kMostFields + 1> at;
-  std::size_t count = 0;
+// Reads a line's fields one after another, where they lie.
+class Cursor {
+ public:
+  explicit Cursor(std::string_view line) : p_(line.data()), end_(line.data() + line.size()) {}
+
+  // The next field, empty when the line has no more.
+  std::string_view field() {
+    skip_separators();
+    const char* start = p_;
+    while (p_ != end_ && !ends_field(*p_)) {
+      ++p_;
+    }
+    return {start, static_cast<std::size_t>(p_ - start)};
+  }
+  bool at_end() {
+    skip_separators();
+    return p_ == end_;
+  }
+  // Whether a control character other than a tab stood between fields.
+  bool saw_control() const { return saw_control_; }
+
+ private:
+  void skip_separators() {
+    while (p_ != end_ && ends_field(*p_)) {
+      saw_control_ = saw_control_ || (*p_ != ' ' && *p_ != '\t');
+      ++p_;
+    }
+  }
+
+  const char* p_;
+  const char* end_;
+  bool saw_control_ = false;
 };
 
-Words words(std::string_view line) {
-  Words w;
-  std::size_t i = 0;
-  while (i < line.size() && w.count < w.at.size()) {
-    const std::size_t start = line.find_first_not_of(" \t", i);
-    if (start == std::string_view::npos) {
-      break;
-    }
-    const std::size_t end = std::min(line.find_first_of(" \t", start), line.size());
-    w.at[w.count++] = line.substr(start, end - start);
-    i = end;
+int hex_digit(char c) {
+  if (c >= '0' && c <= '9') {
+    return c - '0';
   }
-  return w;
+  if (c >= 'A' && c <= 'F') {
+    return c - 'A' + 10;
+  }
+  if (c >= 'a' && c <= 'f') {
+    return c - 'a' + 10;
+  }
+  return -1;
 }
 
-// The value of a field in its exact form, or nothing.
-std::optional<std::int32_t> field_value(std::string_view text, Field field) {
+// Decimal digits only, with a minus sign where `negative_allowed`; false for anything else
+// or for more than fits.
+bool parse_decimal(std::string_view text, bool negative_allowed, std::int64_t& value) {
+  const bool negative = negative_allowed && !text.empty() && text[0] == '-';
+  if (negative) {
+    text.remove_prefix(1);
+  }
+  if (text.empty() || text.size() > 18) {
+    return false;
+  }
+  std::int64_t v = 0;
+  for (char c : text) {
+    if (c < '0' || c > '9') {
+      return false;
+    }
+    v = v * 10 + (c - '0');
+  }
+  value = negative ? -v : v;
+  return true;
+}
+
+// The value of a field in its exact form, or false.
+bool field_value(std::string_view text, Field field, std::int32_t& out) {
   const FieldInfo& f = kFields[static_cast<int>(field)];
-  if (text.empty() || (f.digits != 0 && text.size() != f.digits)) {
-    return std::nullopt;
-  }
   std::int64_t value = 0;
-  const char* end = text.data() + text.size();
-  const auto [ptr, error] = std::from_chars(text.data(), end, value, f.base);
-  if (error != std::errc() || ptr != end || value < f.low || value > f.high) {
-    return std::nullopt;
-  }
-  return static_cast<std::int32_t>(static_cast<std::uint32_t>(value));  // milliseconds wrap
-}
-
-TraceLine bad(std::string problem) {
-  return {TraceLine::Kind::kBad, {}, std::move(problem)};
-}
-
-const Shape* find_shape(std::string_view name) {
-  for (const Shape& shape : kShapes) {
-    if (name == shape.name) {
-      return &shape;
+  if (f.base == 16) {
+    const int high = text.size() == 2 ? hex_digit(text[0]) : -1;
+    const int low = text.size() == 2 ? hex_digit(text[1]) : -1;
+    if (high < 0 || low < 0) {
+      return false;
     }
+    value = high * 16 + low;
+  } else if (!parse_decimal(text, f.low < 0, value)) {
+    return false;
   }
-  return nullptr;
+  if (value < f.low || value > f.high) {
+    return false;
+  }
+  out = static_cast<std::int32_t>(static_cast<std::uint32_t>(value));  // milliseconds wrap
+  return true;
 }
 
-// Puts the value of `text` as `field` into `out`; a sentence about it when it is not one.
-std::optional<std::string> take(std::string_view text, Field field, std::int32_t& out) {
-  const std::optional<std::int32_t> value = field_value(text, field);
-  if (!value) {
-    return "'" + std::string(text) + "' is not " + kFields[static_cast<int>(field)].what;
+// Decimal digits only; false for anything else or for more than 64 bits hold.
+bool parse_time(std::string_view text, std::uint64_t& time) {
+  if (text.size() < 20) {  // up to 19 digits cannot overflow
+    std::uint64_t t = 0;
+    for (char c : text) {
+      const auto digit = static_cast<unsigned>(c - '0');
+      if (digit > 9) {
+        return false;
+      }
+      t = t * 10 + digit;
+    }
+    time = t;
+    return !text.empty();
   }
-  out = *value;
-  return std::nullopt;
+  const char* end = text.data() + text.size();
+  const auto [ptr, error] = std::from_chars(text.data(), end, time);
+  return error == std::errc() && ptr == end;
 }
 
-TraceLine event_line(const Words& w, const Shape& shape) {
-  const std::size_t expected =
-      2 + static_cast<std::size_t>(shape.args) + (shape.has_result ? 2 : 0);
-  if (w.count != expected || (shape.has_result && w.at[expected - 2] != "->")) {
-    return bad(std::string("a ") + shape.name + " line reads \"" + shape.form + "\"");
+void bad(TraceLine& line, std::string problem) {
+  line.kind = TraceLine::Kind::kBad;
+  line.problem = std::move(problem);
+}
+
+// The shape of a call's name: told apart by its length and first letter, then checked.
+const Shape* find_shape(std::string_view name) {
+  int index = -1;
+  switch (name.size()) {
+    case 3:  // spi
+      index = 6;
+      break;
+    case 4:  // read
+      index = 5;
+      break;
+    case 5:  // setup, write, delay
+      index = name[0] == 's' ? 0 : name[0] == 'w' ? 4 : 7;
+      break;
+    case 7:  // pinMode
+      index = 1;
+      break;
+    case 8:  // spiSetup
+      index = 3;
+      break;
+    case 15:  // pullUpDnControl
+      index = 2;
+      break;
+    default:
+      return nullptr;
   }
-  TraceLine line{TraceLine::Kind::kEvent, {}, {}};
+  const Shape& shape = kShapes[index];
+  return name == shape.name ? &shape : nullptr;
+}
+
+// Puts the value of `text` as `field` into `out`, or says what is wrong with it.
+bool take(std::string_view text, Field field, std::int32_t& out, TraceLine& line) {
+  if (field_value(text, field, out)) {
+    return true;
+  }
+  bad(line, "'" + std::string(text) + "' is not " + kFields[static_cast<int>(field)].what);
+  return false;
+}
+
+void event_line(Cursor& fields, std::string_view time, const Shape& shape, TraceLine& line) {
   Event& e = line.event;
-  const auto [end, error] =
-      std::from_chars(w.at[0].data(), w.at[0].data() + w.at[0].size(), e.time_ns);
-  if (error != std::errc() || end != w.at[0].data() + w.at[0].size()) {
-    return bad("'" + std::string(w.at[0]) + "' is not a time in nanoseconds");
+  e = Event{};
+  if (!parse_time(time, e.time_ns)) {
+    bad(line, "'" + std::string(time) + "' is not a time in nanoseconds");
+    return;
   }
   e.call = shape.call;
+  // The line has exactly the fields of its call's form.
+  std::string_view values[2];
+  bool complete = true;
+  for (int i = 0; i < shape.args; ++i) {
+    values[i] = fields.field();
+    complete = complete && !values[i].empty();
+  }
+  std::string_view result;
+  if (shape.has_result) {
+    complete = complete && fields.field() == "->";
+    result = fields.field();
+    complete = complete && !result.empty();
+  }
+  if (!fields.at_end() || fields.saw_control()) {
+    bad(line, fields.saw_control()
+                  ? "the line holds a control character"
+                  : std::string("a ") + shape.name + " line reads \"" + shape.form + "\"");
+    return;
+  }
+  if (!complete) {
+    bad(line, std::string("a ") + shape.name + " line reads \"" + shape.form + "\"");
+    return;
+  }
   std::int32_t* args[] = {&e.a, &e.b};
   for (int i = 0; i < shape.args; ++i) {
-    if (auto problem = take(w.at[2 + static_cast<std::size_t>(i)], shape.arg[i], *args[i])) {
-      return bad(*problem);
+    if (!take(values[i], shape.arg[i], *args[i], line)) {
+      return;
     }
   }
-  if (shape.has_result) {
-    if (auto problem = take(w.at[expected - 1], shape.result, e.result)) {
-      return bad(*problem);
-    }
+  if (shape.has_result && !take(result, shape.result, e.result, line)) {
+    return;
   }
-  return line;
+  line.kind = TraceLine::Kind::kEvent;
+}
+
+// Reads `text` into `line`, whose text of a problem keeps its room from line to line.
+void parse_into(std::string_view text, TraceLine& line) {
+  line.kind = TraceLine::Kind::kBlank;
+  if (!text.empty() && text.back() == '\r') {
+    text.remove_suffix(1);
+  }
+  Cursor fields(text);
+  const std::string_view time = fields.field();
+  if (time.empty() || time[0] == '#') {
+    return;
+  }
+  const std::string_view name = fields.field();
+  if (name.empty()) {
+    bad(line, "a trace line is a time, a call and its values");
+    return;
+  }
+  const Shape* shape = find_shape(name);
+  if (!shape) {
+    bad(line, "'" + std::string(name) + "' is not a call of the board library");
+    return;
+  }
+  event_line(fields, time, *shape, line);
 }
 
 }  // namespace
 
-TraceLine read_trace_line(std::string_view line) {
-  if (!line.empty() && line.back() == '\r') {
-    line.remove_suffix(1);
-  }
-  const Words w = words(line);
-  if (w.count == 0 || w.at[0][0] == '#') {
-    return {};
-  }
-  if (w.count < 2) {
-    return bad("a trace line is a time, a call and its values");
-  }
-  const Shape* shape = find_shape(w.at[1]);
-  if (!shape) {
-    return bad("'" + std::string(w.at[1]) + "' is not a call of the board library");
-  }
-  return event_line(w, *shape);
+TraceLine read_trace_line(std::string_view text) {
+  TraceLine line;
+  parse_into(text, line);
+  return line;
 }
 
 std::optional<Event> parse_trace_line(std::string_view line) {
@@ -203,49 +327,91 @@ TraceReader::TraceReader(std::istream& in) : in_(in) {
   }
 }
 
-bool TraceReader::read_line(std::string_view& line, bool& too_long) {
-  in_.getline(buffer_, sizeof buffer_);
-  const std::size_t got = static_cast<std::size_t>(in_.gcount());
-  too_long = false;
-  if (in_.fail() && !in_.eof() && got == sizeof buffer_ - 1) {
-    // The line did not fit: read past it without keeping it.
-    too_long = true;
-    in_.clear();
-    in_.ignore(std::numeric_limits<std::streamsize>::max(), '\n');
-  } else if (got == 0 && !in_) {
+bool TraceReader::refill() {
+  if (at_end_) {
     return false;
   }
-  ++line_number_;
-  // gcount counts the newline, which is not stored; the last line may have none.
-  const bool ended_by_newline = !too_long && !in_.eof();
-  line = std::string_view(buffer_, ended_by_newline ? got - 1 : got);
-  return true;
+  std::memmove(block_.get(), block_.get() + begin_, end_ - begin_);
+  end_ -= begin_;
+  begin_ = 0;
+  in_.read(block_.get() + end_, static_cast<std::streamsize>(kBlockBytes - end_));
+  const auto got = static_cast<std::size_t>(in_.gcount());
+  end_ += got;
+  at_end_ = got == 0;
+  return got != 0;
 }
 
-std::optional<TraceLine> TraceReader::next() {
+void TraceReader::skip_to_next_line() {
+  begin_ = end_;  // all of it belongs to the long line
+  while (refill()) {
+    const char* start = block_.get() + begin_;
+    if (const void* newline = std::memchr(start, '\n', end_ - begin_)) {
+      begin_ += static_cast<std::size_t>(static_cast<const char*>(newline) - start) + 1;
+      return;
+    }
+    begin_ = end_;
+  }
+}
+
+bool TraceReader::read_line(std::string_view& line, bool& too_long) {
+  too_long = false;
+  for (;;) {
+    const char* start = block_.get() + begin_;
+    const auto* newline = static_cast<const char*>(std::memchr(start, '\n', end_ - begin_));
+    const std::size_t length = newline ? static_cast<std::size_t>(newline - start) : end_ - begin_;
+    if (length > kLongestLine) {
+      // Too long to be a trace line: only whether it is a comment is kept, and the rest is
+      // read past.
+      too_long = true;
+      line = start[0] == '#' ? "#" : "";
+      if (newline) {
+        begin_ += length + 1;
+      } else {
+        skip_to_next_line();
+      }
+      ++line_number_;
+      return true;
+    }
+    if (newline || (at_end_ && length > 0)) {
+      line = std::string_view(start, length);
+      begin_ += newline ? length + 1 : length;
+      ++line_number_;
+      return true;
+    }
+    if (!refill()) {
+      if (end_ == begin_) {
+        return false;
+      }
+    }
+  }
+}
+
+const TraceLine* TraceReader::next() {
   std::string_view text;
   bool too_long = false;
   while (read_line(text, too_long)) {
     if (too_long) {
-      if (text[0] == '#') {
+      if (!text.empty()) {
         continue;  // a long comment
       }
-      return bad("the line is longer than any trace line");
+      bad(line_, "the line is longer than any trace line");
+      return &line_;
     }
-    TraceLine line = read_trace_line(text);
-    if (line.kind == TraceLine::Kind::kBlank) {
+    parse_into(text, line_);
+    if (line_.kind == TraceLine::Kind::kBlank) {
       continue;
     }
-    if (line.kind == TraceLine::Kind::kEvent) {
-      if (line.event.time_ns < last_time_) {
-        return bad("time " + std::to_string(line.event.time_ns) + " is before the line above's " +
-                   std::to_string(last_time_));
+    if (line_.kind == TraceLine::Kind::kEvent) {
+      if (line_.event.time_ns < last_time_) {
+        bad(line_, "time " + std::to_string(line_.event.time_ns) + " is before the line above's " +
+                       std::to_string(last_time_));
+        return &line_;
       }
-      last_time_ = line.event.time_ns;
+      last_time_ = line_.event.time_ns;
     }
-    return line;
+    return &line_;
   }
-  return std::nullopt;
+  return nullptr;
 }
 
 }  // namespace epdtrace

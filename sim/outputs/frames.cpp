@@ -1,6 +1,8 @@
 #include "sim/outputs/frames.h"
 
+#include <array>
 #include <cerrno>
+#include <chrono>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -23,16 +25,24 @@ bool is_frame_file(const std::string& name) {
 constexpr Rgb kGhostColour = {0x00, 0xD0, 0x00};
 
 // The frame as an RGB PNG file's bytes, in landscape.
+// A palette image of the three inks: a pixel is its Colour, which indexes the palette, and
+// libpng packs four of them into a byte.
 std::vector<std::uint8_t> frame_png(const Picture& picture) {
-  std::vector<std::uint8_t> samples;
-  samples.reserve(static_cast<std::size_t>(kViewWidth) * kViewHeight * 3);
-  for (int y = 0; y < kViewHeight; ++y) {
-    for (int x = 0; x < kViewWidth; ++x) {
-      const Rgb c = rgb(picture.at(x, y));
-      samples.insert(samples.end(), {c.r, c.g, c.b});
+  static_assert(sizeof(Colour) == 1, "a picture's pixels are its palette indices");
+  static const std::array<std::uint8_t, 9> kPalette = [] {
+    std::array<std::uint8_t, 9> palette{};
+    for (Colour c : {Colour::kWhite, Colour::kBlack, Colour::kRed}) {
+      const Rgb ink = rgb(c);
+      const std::size_t at = 3 * static_cast<std::size_t>(c);
+      palette[at] = ink.r;
+      palette[at + 1] = ink.g;
+      palette[at + 2] = ink.b;
     }
-  }
-  return epdpng::encode({kViewWidth, kViewHeight, epdpng::Channels::kRgb, samples.data()});
+    return palette;
+  }();
+  return epdpng::encode(
+      epdpng::IndexedPixels{kViewWidth, kViewHeight, picture.pixels(), kPalette.data(), 3},
+      epdpng::Effort::kFast);
 }
 
 // The ghosts as an RGBA PNG file's bytes, the size of the frame, clear but for them.
@@ -92,7 +102,7 @@ void FrameFolder::reported(const Report& report) {
   lines_ = &entries_.back().log_lines;
   LogLines::reported(report);
   lines_ = &pending_lines_;
-  write_index();
+  keep_page_current();
 }
 
 bool FrameFolder::write(const std::string& file, const Encode& encode) {
@@ -136,12 +146,31 @@ void FrameFolder::add(const Frame& frame) {
   entry.log_lines = std::move(pending_lines_);
   pending_lines_.clear();
   entries_.push_back(std::move(entry));
-  write_index();
+  keep_page_current();
+}
+
+// The page is rewritten whole, so that it is a page at every moment: for the first frame,
+// then at most once a second of real time, so that a long run stays linear, and at the end.
+void FrameFolder::keep_page_current() {
+  const auto now = std::chrono::steady_clock::now();
+  if (!page_written_ || entries_.size() == 1 || now - page_time_ >= kPageInterval) {
+    write_index();
+  }
 }
 
 void FrameFolder::write_index() {
+  page_time_ = std::chrono::steady_clock::now();
   const std::string page = page_html(entries_);
-  const std::string error = epdfile::write_whole_file(index_path(), page.data(), page.size());
+  std::string error = epdfile::write_whole_file(index_path(), page.data(), page.size());
+  if (!error.empty()) {
+    // Short of room, a page of the frames alone is better than none.
+    const std::string small = page_html(entries_, false);
+    if (epdfile::write_whole_file(index_path(), small.data(), small.size()).empty()) {
+      failed_.incomplete(index_path() + " (without the log lines)");
+      page_written_ = true;
+      return;
+    }
+  }
   if (error.empty()) {
     page_written_ = true;
   } else {

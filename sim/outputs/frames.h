@@ -3,6 +3,7 @@
 // command-log lines of each refresh beside its frame.
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -25,6 +26,8 @@ class FrameFolder final : public LogLines {
 
   // Rewrites the page whole; it lists only the frames whose files were written.
   void write_index();
+  // How often, at most, the page is rewritten during a run.
+  static constexpr std::chrono::seconds kPageInterval{1};
   std::string index_path() const { return dir_ + "/index.html"; }
   const std::string& dir() const { return dir_; }
   // Whether the page has been written at least once.
@@ -37,6 +40,7 @@ class FrameFolder final : public LogLines {
  private:
   void line(std::uint64_t time_ns, const std::string& text) override;
   void add(const Frame& frame);
+  void keep_page_current();
   // Writes a file of the folder whole, or says why not.
   using Encode = std::function<std::vector<std::uint8_t>()>;
   bool write(const std::string& file, const Encode& encode);
@@ -44,6 +48,7 @@ class FrameFolder final : public LogLines {
   std::string dir_;
   FailedOutputs& failed_;
   bool page_written_ = false;
+  std::chrono::steady_clock::time_point page_time_;
   int frames_shown_ = 0;
   std::vector<PageEntry> entries_;
   std::vector<std::string> pending_lines_;  // since the last frame

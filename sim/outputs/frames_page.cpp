@@ -68,7 +68,7 @@ std::string outline(const Box& b) {
       (b.column_last - b.column_first + 1) * kPageScale);
 }
 
-std::string figure(const PageEntry& e, std::size_t index) {
+std::string figure(const PageEntry& e, std::size_t index, bool with_log) {
   const int width = kViewWidth * kPageScale;
   const int height = kViewHeight * kPageScale;
   std::string out = "<figure><div><div class=\"shot\">";
@@ -91,7 +91,7 @@ std::string figure(const PageEntry& e, std::size_t index) {
         index, e.ghost_pixels, e.ghost_pixels == 1 ? "" : "s");
   }
   out += "</figcaption></div>";
-  if (!e.log_lines.empty()) {
+  if (with_log && !e.log_lines.empty()) {
     out += "<pre>";
     for (const std::string& line : e.log_lines) {
       out += escaped(line) + "\n";
@@ -103,7 +103,7 @@ std::string figure(const PageEntry& e, std::size_t index) {
 
 }  // namespace
 
-std::string page_html(const std::vector<PageEntry>& entries) {
+std::string page_html(const std::vector<PageEntry>& entries, bool with_log) {
   std::string page = kPageHead;
   page += format(
       "<p>%zu frame%s in the order the panel showed them: the panel after each displaying "
@@ -114,7 +114,7 @@ std::string page_html(const std::vector<PageEntry>& entries) {
       "in green on hover.</p>\n",
       entries.size(), entries.size() == 1 ? "" : "s", kViewWidth, kViewHeight, kPageScale);
   for (std::size_t i = 0; i < entries.size(); ++i) {
-    page += figure(entries[i], i + 1);
+    page += figure(entries[i], i + 1, with_log);
   }
   return page + "</body>\n</html>\n";
 }

@@ -22,6 +22,7 @@ struct PageEntry {
   std::vector<std::string> log_lines;  // the command log since the frame before
 };
 
-std::string page_html(const std::vector<PageEntry>& entries);
+// The page; `with_log` false leaves the command-log lines out, for a page that must be small.
+std::string page_html(const std::vector<PageEntry>& entries, bool with_log = true);
 
 }  // namespace epdsim

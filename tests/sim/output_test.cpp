@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstring>
 
 #include <filesystem>
 #include <fstream>
@@ -468,10 +469,14 @@ TEST(Console, TwentyReportsAreToldAndTheRestOnlyCounted) {
   }
 }
 
-// Writes fail after this many calls, as on a disk that fills up.
-int writes_left = 0;
+// A disk with room for a few frames: writes of a PNG file fail once that many have been
+// written, and so does the command log's.
+int frames_left = 0;
 long filling_disk_write(int fd, const void* data, std::size_t size) {
-  if (writes_left-- <= 0) {
+  const char* bytes = static_cast<const char*>(data);
+  const bool png = size > 4 && std::memcmp(bytes, "\x89PNG", 4) == 0;
+  const bool log = size > 1 && bytes[0] == '#' && bytes[1] == ' ';
+  if ((png && frames_left-- <= 0) || log) {
     errno = ENOSPC;
     return -1;
   }
@@ -484,8 +489,7 @@ TEST(FullDisk, EveryFailedFileIsSaidThePageListsWhatIsThereAndTheSummaryWhatIsNo
   settings.out_dir = (scratch / "frames").string();
   settings.log_path = (scratch / "panel.log").string();
   settings.console = true;
-  // Room for the empty page and three frames with their pages: each file is one write.
-  writes_left = 1 + 3 * 2;
+  frames_left = 3;
   const epdfile::WriteFunction previous = epdfile::set_write_function(filling_disk_write);
   testing::internal::CaptureStderr();
   {
@@ -500,19 +504,18 @@ TEST(FullDisk, EveryFailedFileIsSaidThePageListsWhatIsThereAndTheSummaryWhatIsNo
   const std::string frames = (scratch / "frames").string();
   for (const std::string& said :
        {frames + "/004-full.png: cannot write: No space left on device\n",
-        frames + "/index.html: cannot write: No space left on device\n",
+        frames + "/005-full.png: cannot write: No space left on device\n",
         (scratch / "panel.log").string() + ": cannot write: No space left on device\n",
-        "; incomplete: " + frames + "/index.html, " + frames + ": 3 of 6 frames written, " +
-            (scratch / "panel.log").string() + "\n"}) {
+        "; incomplete: " + frames + ": 3 of 6 frames written, " + (scratch / "panel.log").string() +
+            "\n"}) {
     EXPECT_NE(err.find(said), std::string::npos) << said << "\nin\n" << err;
   }
-  EXPECT_NE(err.find("005-full.png: cannot write"), std::string::npos) << err;
-  std::size_t page_failures = 0;
-  for (std::size_t at = err.find("index.html: cannot write"); at != std::string::npos;
-       at = err.find("index.html: cannot write", at + 1)) {
-    ++page_failures;
+  std::size_t log_failures = 0;
+  for (std::size_t at = err.find("panel.log: cannot write"); at != std::string::npos;
+       at = err.find("panel.log: cannot write", at + 1)) {
+    ++log_failures;
   }
-  EXPECT_EQ(page_failures, 1u) << "each file's failure is said once";
+  EXPECT_EQ(log_failures, 1u) << "each file's failure is said once";
   const std::string page = read_file(scratch / "frames" / "index.html");
   EXPECT_NE(page.find("003-full.png"), std::string::npos);
   EXPECT_EQ(page.find("004-full.png"), std::string::npos) << "the page lists what is there";

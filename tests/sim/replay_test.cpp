@@ -73,6 +73,10 @@ const BadLineCase kBadLines[] = {
     {"7 delay 4294967296", "'4294967296' is not milliseconds from 0 to 4294967295"},
     {"7 delay -1", "'-1' is not milliseconds from 0 to 4294967295"},
     {"7", "a trace line is a time, a call and its values"},
+    {"7 write 10\x01"
+     "1",
+     "the line holds a control character"},
+    {"7 write 10 1 \x7F", "a write line reads \"T write PIN LEVEL\""},
 };
 
 TEST(TraceLines, EachFieldHasItsExactFormAndRange) {
@@ -96,10 +100,10 @@ TEST(TraceReader, TimesNeverGoBackAndALongLineIsRefusedWithoutBeingKept) {
   EXPECT_EQ(reader.line_number(), 3);
   EXPECT_EQ(reader.next()->problem, "the line is longer than any trace line");
   const auto last = reader.next();  // the long comment is passed over
-  ASSERT_TRUE(last.has_value());
+  ASSERT_NE(last, nullptr);
   EXPECT_EQ(last->event.time_ns, 300u);
   EXPECT_EQ(reader.line_number(), 6);
-  EXPECT_FALSE(reader.next().has_value());
+  EXPECT_EQ(reader.next(), nullptr);
 }
 
 // A short run of the driver, traced.

@@ -82,6 +82,22 @@ std::string parse_arguments(int argc, char** argv, Options& o) {
   return o.help || !o.trace.empty() ? "" : "no trace to replay";
 }
 
+void say_bad_line(const Options& o, const epdsim::BadLine& bad) {
+  std::fprintf(stderr, "epd-replay: %s:%ld: %s%s\n", o.trace.c_str(), bad.number,
+               bad.problem.c_str(), o.lenient ? "; skipped" : "");
+}
+
+void say_not_a_trace(const Options& o) {
+  std::fprintf(stderr, "epd-replay: %s:1: not a trace: the first line must be \"%s\"\n",
+               o.trace.c_str(), epdsim::kTraceHeader);
+}
+
+// Whether the replay writes files, which a bad trace must not leave behind.
+bool writes_files(const Options& o) {
+  return !o.settings.out_dir.empty() || !o.settings.log_path.empty() ||
+         !o.settings.vcd_path.empty();
+}
+
 // Whether the trace may be replayed: its header, and no bad line unless lenient.
 bool trace_is_good(const Options& o) {
   std::ifstream in(o.trace, std::ios::binary);
@@ -91,13 +107,11 @@ bool trace_is_good(const Options& o) {
   }
   const epdsim::TraceCheck check = epdsim::check_trace(in, o.lenient ? kBadLinesNamed : 1);
   if (!check.header_ok) {
-    std::fprintf(stderr, "epd-replay: %s:1: not a trace: the first line must be \"%s\"\n",
-                 o.trace.c_str(), epdsim::kTraceHeader);
+    say_not_a_trace(o);
     return false;
   }
   for (const epdsim::BadLine& bad : check.first_bad) {
-    std::fprintf(stderr, "epd-replay: %s:%ld: %s%s\n", o.trace.c_str(), bad.number,
-                 bad.problem.c_str(), o.lenient ? "; skipped" : "");
+    say_bad_line(o, bad);
   }
   if (o.lenient && check.bad_lines > static_cast<long>(check.first_bad.size())) {
     std::fprintf(stderr, "epd-replay: %s: %ld bad lines skipped in all\n", o.trace.c_str(),
@@ -121,12 +135,28 @@ int main(int argc, char** argv) {
     std::fputs(kUsage, stdout);
     return 0;
   }
-  if (!trace_is_good(o)) {
+  // A replay that writes files reads the trace whole first; one that writes none stops at
+  // the first bad line, having left nothing behind.
+  const bool check_first = writes_files(o) || o.lenient;
+  if (check_first && !trace_is_good(o)) {
     return kStatusBadTrace;
   }
   std::ifstream trace(o.trace, std::ios::binary);
+  if (!trace) {
+    std::fprintf(stderr, "epd-replay: cannot read %s: %s\n", o.trace.c_str(), std::strerror(errno));
+    return kStatusBadTrace;
+  }
   epdsim::Board board(o.settings);
-  epdsim::replay_trace(board, trace);
+  const epdsim::ReplayResult replayed = epdsim::replay_trace(
+      board, trace, check_first ? epdsim::BadLines::kSkip : epdsim::BadLines::kStop);
+  if (!replayed.header_ok || replayed.stopped_at) {
+    if (!replayed.header_ok) {
+      say_not_a_trace(o);
+    } else {
+      say_bad_line(o, *replayed.stopped_at);
+    }
+    return kStatusBadTrace;
+  }
   const bool clean = board.panel()->reports().empty();
   board.panel()->finish();
   if (!board.outputs_complete()) {

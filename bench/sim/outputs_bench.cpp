@@ -1,0 +1,200 @@
+// The emulator's outputs at the speed of the disk: a whole demo with the trace and with the
+// waveform against a plain one, the replay of the demo's trace, and frame output over long
+// runs of partial refreshes.
+#include <benchmark/benchmark.h>
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+#include "demo/demo.h"
+#include "panel/facts.h"
+#include "sim/board.h"
+#include "sim/panel.h"
+#include "sim/replay.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// Standard output goes to /dev/null while the program runs.
+class QuietStdout {
+ public:
+  QuietStdout() : saved_(dup(STDOUT_FILENO)) {
+    std::fflush(stdout);
+    const int null = open("/dev/null", O_WRONLY);
+    dup2(null, STDOUT_FILENO);
+    close(null);
+  }
+  ~QuietStdout() {
+    std::fflush(stdout);
+    dup2(saved_, STDOUT_FILENO);
+    close(saved_);
+  }
+  QuietStdout(const QuietStdout&) = delete;
+  QuietStdout& operator=(const QuietStdout&) = delete;
+
+ private:
+  int saved_;
+};
+
+// A folder of the benchmark's own under the system's temporary folder.
+const fs::path& scratch() {
+  static const fs::path dir = [] {
+    std::string pattern = (fs::temp_directory_path() / "epd-bench-XXXXXX").string();
+    return fs::path(mkdtemp(pattern.data()));
+  }();
+  return dir;
+}
+
+// Targets missed in this run: the program's exit status says whether there were any.
+int targets_missed = 0;
+
+// Sets the figure and its target beside it; `met` says whether it was met.
+void against_target(benchmark::State& state, double value, double target, bool met) {
+  state.counters["value"] = value;
+  state.counters["target"] = target;
+  state.counters["met"] = met ? 1 : 0;
+  targets_missed += met ? 0 : 1;
+}
+
+double seconds_since(std::chrono::steady_clock::time_point start) {
+  return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
+// The best of `runs` whole demos with these settings, in seconds.
+double best_demo(const epdsim::BoardSettings& settings, int runs) {
+  double best = 1e9;
+  for (int i = 0; i < runs; ++i) {
+    epdsim::Board::instance().reset(settings);
+    QuietStdout quiet;
+    const auto start = std::chrono::steady_clock::now();
+    demo_main();
+    epdsim::Board::instance().reset({});  // the outputs are finished and put in place
+    best = std::min(best, seconds_since(start));
+  }
+  return best;
+}
+
+void compare_with_plain_demo(benchmark::State& state, epdsim::BoardSettings with, double target) {
+  double plain = 1e9;
+  double traced = 1e9;
+  for (auto _ : state) {
+    plain = std::min(plain, best_demo({}, 3));
+    traced = std::min(traced, best_demo(with, 3));
+  }
+  state.counters["plain_ms"] = plain * 1e3;
+  state.counters["with_ms"] = traced * 1e3;
+  against_target(state, traced / plain, target, traced / plain <= target);
+}
+
+// A demo run with the trace within 1.5 x a plain one.
+void BM_DemoWithTrace(benchmark::State& state) {
+  epdsim::BoardSettings settings;
+  settings.trace_path = (scratch() / "demo.trace").string();
+  compare_with_plain_demo(state, settings, 1.5);
+}
+BENCHMARK(BM_DemoWithTrace)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// A demo run with the waveform within 2.5 x a plain one.
+void BM_DemoWithWaveform(benchmark::State& state) {
+  epdsim::BoardSettings settings;
+  settings.vcd_path = (scratch() / "demo.vcd").string();
+  compare_with_plain_demo(state, settings, 2.5);
+}
+BENCHMARK(BM_DemoWithWaveform)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// The demo's trace, read and replayed through a panel with no outputs: at least 500 MB/s.
+void BM_ReplayDemoTrace(benchmark::State& state) {
+  epdsim::BoardSettings settings;
+  settings.trace_path = (scratch() / "replayed.trace").string();
+  best_demo(settings, 1);
+  std::ifstream in(settings.trace_path, std::ios::binary);
+  const std::string trace((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  double best = 1e9;
+  for (auto _ : state) {
+    epdsim::BoardSettings quiet;
+    epdsim::Board board(quiet);
+    std::istringstream text(trace);
+    const auto start = std::chrono::steady_clock::now();
+    const epdsim::ReplayResult result = epdsim::replay_trace(board, text);
+    best = std::min(best, seconds_since(start));
+    if (result.skipped_lines != 0 || !board.panel()->reports().empty()) {
+      state.SkipWithError("the replay found a fault");
+    }
+  }
+  const double mb_per_s = static_cast<double>(trace.size()) / 1e6 / best;
+  state.counters["trace_MB"] = static_cast<double>(trace.size()) / 1e6;
+  against_target(state, mb_per_s, 500, mb_per_s >= 500);
+}
+BENCHMARK(BM_ReplayDemoTrace)->Unit(benchmark::kMillisecond)->Iterations(10);
+
+// `refreshes` partial refreshes of one changing window with the frames kept: seconds a frame.
+double frames_cost(int refreshes) {
+  epdsim::BoardSettings settings;
+  settings.out_dir = (scratch() / ("frames-" + std::to_string(refreshes))).string();
+  epdsim::Board board(settings);
+  board.spi_setup(EPD_SPI_CHANNEL, EPD_SPI_CLOCK_HZ);
+  const auto framed = [&](int dc, std::uint8_t byte) {
+    board.write(PIN_CS, 1);
+    board.write(PIN_CS, 0);
+    board.write(PIN_DC, dc);
+    board.spi(EPD_SPI_CHANNEL, byte);
+    board.write(PIN_CS, 1);
+  };
+  // The previous picture of the first partial refresh: the white of the black memory.
+  framed(EPD_DC_COMMAND, EPD_CMD_WRITE_RED);
+  for (int i = 0; i < EPD_PLANE_BYTES; ++i) {
+    framed(EPD_DC_DATA, 0xFF);
+  }
+  const auto start = std::chrono::steady_clock::now();
+  for (int i = 0; i < refreshes; ++i) {
+    framed(EPD_DC_COMMAND, EPD_CMD_Y_COUNTER);
+    framed(EPD_DC_DATA, static_cast<std::uint8_t>(i % EPD_HEIGHT));
+    framed(EPD_DC_DATA, 0);
+    framed(EPD_DC_COMMAND, EPD_CMD_WRITE_BLACK);
+    framed(EPD_DC_DATA, static_cast<std::uint8_t>(i));
+    framed(EPD_DC_COMMAND, EPD_CMD_UPDATE_CONTROL);
+    framed(EPD_DC_DATA, EPD_UPDATE_PARTIAL);
+    framed(EPD_DC_COMMAND, EPD_CMD_MASTER_ACTIVATION);
+    while (board.read(PIN_BUSY) != 0) {
+    }
+  }
+  board.panel()->finish();
+  if (!board.panel()->reports().empty()) {
+    std::fprintf(stderr, "frames benchmark: %s\n",
+                 epdsim::describe(board.panel()->reports()[0]).c_str());
+  }
+  return seconds_since(start) / refreshes;
+}
+
+// The cost of a frame over 10,000 partial refreshes within 1.3 x its cost over 100.
+void BM_FramesOverLongRuns(benchmark::State& state) {
+  double short_run = 1e9;
+  double long_run = 1e9;
+  for (auto _ : state) {
+    short_run = std::min(short_run, frames_cost(100));
+    long_run = std::min(long_run, frames_cost(10'000));
+  }
+  state.counters["us_per_frame_100"] = short_run * 1e6;
+  state.counters["us_per_frame_10000"] = long_run * 1e6;
+  against_target(state, long_run / short_run, 1.3, long_run / short_run <= 1.3);
+}
+BENCHMARK(BM_FramesOverLongRuns)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  benchmark::Initialize(&argc, argv);
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  std::error_code error;
+  fs::remove_all(scratch(), error);
+  return targets_missed == 0 ? 0 : 1;
+}
