@@ -142,8 +142,8 @@ class StrictReader {
     if (!prepare_rows(row_bytes, passes)) {
       return false;
     }
-    // Zeros are a palette index that every palette has; an interlaced pass leaves the
-    // pixels of other passes as they were.
+    // An interlaced pass writes its own pixels only; the rest of the row keeps the indices
+    // of earlier passes, or zeros.
     std::vector<png_byte> row(row_bytes, 0);
     return read_rows(row, passes) && fault_.empty();
   }
@@ -192,7 +192,7 @@ class StrictReader {
     for (int pass = 0; pass < passes; ++pass) {
       for (std::uint32_t y = 0; y < height_; ++y) {
         png_read_row(png_, row.data(), nullptr);
-        if (colours > 0 && !indices_in_palette(row, colours)) {
+        if (colours >= 0 && !indices_in_palette(row, colours)) {
           return false;
         }
       }
@@ -201,10 +201,10 @@ class StrictReader {
     return true;
   }
 
-  // The number of colours of a palette picture's palette, 0 for other pictures.
+  // The number of colours of a palette picture's palette, -1 for other pictures.
   int palette_size() {
     if (png_get_color_type(png_, info_) != PNG_COLOR_TYPE_PALETTE) {
-      return 0;
+      return -1;
     }
     png_colorp palette = nullptr;
     int colours = 0;
