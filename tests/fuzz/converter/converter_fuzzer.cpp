@@ -182,6 +182,15 @@ std::vector<std::string> left_in_folder() {
 
 }  // namespace
 
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+  folder();
+  std::atexit([] {
+    std::error_code ignored;
+    fs::remove_all(folder(), ignored);
+  });
+  return 0;
+}
+
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   if (size < 3) {
     return 0;
