@@ -300,10 +300,24 @@ std::vector<std::uint8_t> glyph_output(const Options& options, const LinearImage
       c_source({{options.name_glyphs, comment, bytes}}, source_name(options), options.include));
 }
 
+// The sizes the options take, judged from the file's header before its pixels are read:
+// any size for --fit, whole glyphs for --glyph, the panel's size otherwise.
+SizeCheck size_check(const Options& options) {
+  if (options.glyph) {
+    return [shape = *options.glyph](int width, int height) {
+      check_glyph_strip(width, height, shape);
+    };
+  }
+  if (options.fit) {
+    return {};
+  }
+  return check_panel_size;
+}
+
 // Faults in a file are told with its name in front.
 std::vector<std::uint8_t> convert(const Options& options) {
   try {
-    const LinearImage image = read_png(options.input);
+    const LinearImage image = read_png(options.input, size_check(options));
     return options.glyph ? glyph_output(options, image) : picture_output(options, image);
   } catch (const ImageError& e) {
     throw ImageError(options.input + ": " + e.what());

@@ -91,14 +91,20 @@ LinearImage fit(const LinearImage& image, int width, int height) {
   return out;
 }
 
-LinearImage to_landscape(const LinearImage& image) {
-  if (image.width == kLandscapeWidth && image.height == kLandscapeHeight) {
-    return image;
-  }
-  if (image.width != kLandscapeHeight || image.height != kLandscapeWidth) {
+void check_panel_size(int width, int height) {
+  const bool landscape = width == kLandscapeWidth && height == kLandscapeHeight;
+  const bool portrait = width == kLandscapeHeight && height == kLandscapeWidth;
+  if (!landscape && !portrait) {
     throw ImageError(
-        "picture is " + std::to_string(image.width) + " x " + std::to_string(image.height) +
+        "picture is " + std::to_string(width) + " x " + std::to_string(height) +
         panel_text("; the panel takes {landscape} or {portrait} (use --fit to scale)"));
+  }
+}
+
+LinearImage to_landscape(const LinearImage& image) {
+  check_panel_size(image.width, image.height);
+  if (image.width == kLandscapeWidth) {
+    return image;
   }
   // Portrait is the landscape view turned a quarter clockwise.
   LinearImage out{kLandscapeWidth, kLandscapeHeight, {}};

@@ -5,6 +5,7 @@
 #include <array>
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -65,14 +66,23 @@ Srgb8 blend_in_lab(Srgb8 from, Srgb8 to, double t);
 
 // ---- Reading -----------------------------------------------------------------------------
 
+// What a caller can take: throws ImageError for a picture size it cannot use.
+using SizeCheck = std::function<void(int width, int height)>;
+
 // Any PNG that libpng reads (palette, grey, grey+alpha, RGB, RGBA, 1 to 16 bits), composited
-// on white. Throws ImageError for a missing, non-PNG, truncated, corrupt or oversized file.
-LinearImage read_png(const std::filesystem::path& path);
+// on white. Throws ImageError for a missing, non-PNG, truncated or oversized file, for one
+// that libpng finds damaged (its warnings included) or whose palette indices run past its
+// palette, and for whatever `check_size` refuses: it is given the size from the file's
+// header, before any pixel is decoded.
+LinearImage read_png(const std::filesystem::path& path, const SizeCheck& check_size = {});
 
 // ---- Geometry ----------------------------------------------------------------------------
 
 // Scales into width x height keeping the aspect, centred on white (area average).
 LinearImage fit(const LinearImage& image, int width, int height);
+
+// Throws ImageError unless `width` x `height` is the landscape or the portrait size.
+void check_panel_size(int width, int height);
 
 // A 250 x 122 landscape picture as it is, or a 122 x 250 portrait one turned to landscape:
 // portrait pixel (px, py) is landscape pixel (py, 121 - px). Other sizes throw ImageError.
@@ -125,6 +135,8 @@ GlyphShape parse_glyph_shape(const std::string& text);
 // prints black (the windows reach the black memory only). Throws ImageError for a strip
 // of the wrong size.
 std::vector<std::uint8_t> to_glyphs(const InkImage& strip, GlyphShape shape);
+// Throws ImageError unless a strip of `width` x `height` holds whole glyphs of `shape`.
+void check_glyph_strip(int width, int height, GlyphShape shape);
 InkImage from_glyphs(const std::vector<std::uint8_t>& bytes, GlyphShape shape);
 
 // ---- Writing -----------------------------------------------------------------------------

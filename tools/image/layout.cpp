@@ -78,14 +78,18 @@ GlyphShape parse_glyph_shape(const std::string& text) {
   return {rows, columns};
 }
 
-std::vector<std::uint8_t> to_glyphs(const InkImage& strip, GlyphShape shape) {
-  if (strip.height != shape.columns || strip.width < shape.rows || strip.width % shape.rows != 0) {
-    throw ImageError("picture is " + std::to_string(strip.width) + " x " +
-                     std::to_string(strip.height) + "; glyphs of " + std::to_string(shape.rows) +
-                     "x" + std::to_string(shape.columns) + " need a picture " +
+void check_glyph_strip(int width, int height, GlyphShape shape) {
+  if (height != shape.columns || width < shape.rows || width % shape.rows != 0) {
+    throw ImageError("picture is " + std::to_string(width) + " x " + std::to_string(height) +
+                     "; glyphs of " + std::to_string(shape.rows) + "x" +
+                     std::to_string(shape.columns) + " need a picture " +
                      std::to_string(shape.columns) + " high and a multiple of " +
                      std::to_string(shape.rows) + " wide");
   }
+}
+
+std::vector<std::uint8_t> to_glyphs(const InkImage& strip, GlyphShape shape) {
+  check_glyph_strip(strip.width, strip.height, shape);
   const int row_bytes = shape.columns / 8;
   // Glyph after glyph, each row after row: across the strip x runs through every glyph row.
   std::vector<std::uint8_t> bytes(static_cast<std::size_t>(strip.width) * row_bytes, 0xFF);

@@ -1,7 +1,9 @@
 // Reading any PNG into linear light, and encoding previews.
 #include <png.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <csetjmp>
 #include <cstring>
 #include <fstream>
 
@@ -66,12 +68,15 @@ std::uint32_t big_endian(const std::uint8_t* p) {
   return std::uint32_t{p[0]} << 24 | std::uint32_t{p[1]} << 16 | std::uint32_t{p[2]} << 8 | p[3];
 }
 
-// libpng stops once it has the pixels, so a file cut after them would pass unnoticed:
-// walk the chunks to the end chunk first.
-void check_complete(const std::vector<std::uint8_t>& bytes) {
+void check_signature(const std::vector<std::uint8_t>& bytes) {
   if (bytes.size() < kSignatureBytes || png_sig_cmp(bytes.data(), 0, kSignatureBytes) != 0) {
     throw ImageError("not a PNG file");
   }
+}
+
+// libpng stops once it has the pixels, so a file cut after them would pass unnoticed:
+// walk the chunks to the end chunk first.
+void check_complete(const std::vector<std::uint8_t>& bytes) {
   std::size_t at = kSignatureBytes;
   while (bytes.size() - at >= kChunkFrameBytes) {
     const std::uint64_t length = big_endian(&bytes[at]);
@@ -86,6 +91,147 @@ void check_complete(const std::vector<std::uint8_t>& bytes) {
   throw ImageError("truncated PNG file (it ends before its end chunk)");
 }
 
+ImageError corrupt(const std::string& what) {
+  return ImageError("corrupt PNG file (" + what + ")");
+}
+
+// libpng's full reader, for the damage that its simplified one lets pass: that one stops at
+// the last row, so a bad end chunk or a bad checksum after the pixels goes unseen; it takes
+// warnings (a transparency chunk longer than the palette, more data than the rows hold) as
+// no fault; and neither checks palette indices against the palette. This one reads every
+// chunk to the end one, counts every warning as a fault, and checks every index.
+//
+// libpng reports errors by a long jump: each step that calls it sets its own jump target
+// and holds no object with a destructor past it.
+class StrictReader {
+ public:
+  explicit StrictReader(const std::vector<std::uint8_t>& bytes) : bytes_(bytes) {
+    png_ = png_create_read_struct(PNG_LIBPNG_VER_STRING, this, on_error, on_warning);
+    info_ = png_ ? png_create_info_struct(png_) : nullptr;
+    if (!info_) {
+      png_destroy_read_struct(&png_, nullptr, nullptr);
+      throw ImageError("out of memory reading the PNG file");
+    }
+    png_set_read_fn(png_, this, on_read);
+    png_set_benign_errors(png_, 1);  // told to on_warning, and so faults all the same
+    // Some widely shipped sRGB profiles are known to be slightly off; a file that carries
+    // one is not damaged.
+    png_set_option(png_, PNG_SKIP_sRGB_CHECK_PROFILE, PNG_OPTION_ON);
+  }
+  ~StrictReader() { png_destroy_read_struct(&png_, &info_, nullptr); }
+  StrictReader(const StrictReader&) = delete;
+  StrictReader& operator=(const StrictReader&) = delete;
+
+  // The chunks before the pixels. False on a fault, which fault() tells.
+  bool read_header() {
+    if (setjmp(png_jmpbuf(png_))) {
+      return false;
+    }
+    png_read_info(png_, info_);
+    width_ = png_get_image_width(png_, info_);
+    height_ = png_get_image_height(png_, info_);
+    return fault_.empty();
+  }
+  std::uint32_t width() const { return width_; }
+  std::uint32_t height() const { return height_; }
+
+  // The pixels, row by row, and every chunk after them.
+  bool read_rest() {
+    std::size_t row_bytes = 0;
+    int passes = 0;
+    if (!prepare_rows(row_bytes, passes)) {
+      return false;
+    }
+    // An interlaced pass writes its own pixels only; the rest of the row keeps the indices
+    // of earlier passes, or zeros.
+    std::vector<png_byte> row(row_bytes, 0);
+    return read_rows(row, passes) && fault_.empty();
+  }
+
+  const std::string& fault() const { return fault_; }
+
+ private:
+  static StrictReader& of(png_structp png) {
+    return *static_cast<StrictReader*>(png_get_error_ptr(png));
+  }
+  static void on_error(png_structp png, png_const_charp message) {
+    of(png).fault_ = message;
+    png_longjmp(png, 1);
+  }
+  // The first warning is the fault; libpng goes on, and the step that met it fails.
+  static void on_warning(png_structp png, png_const_charp message) {
+    if (of(png).fault_.empty()) {
+      of(png).fault_ = message;
+    }
+  }
+  static void on_read(png_structp png, png_bytep out, std::size_t count) {
+    auto& self = *static_cast<StrictReader*>(png_get_io_ptr(png));
+    if (count > self.bytes_.size() - self.at_) {
+      png_error(png, "the file ends in the middle of a chunk");
+    }
+    std::memcpy(out, self.bytes_.data() + self.at_, count);
+    self.at_ += count;
+  }
+
+  bool prepare_rows(std::size_t& row_bytes, int& passes) {
+    if (setjmp(png_jmpbuf(png_))) {
+      return false;
+    }
+    png_set_packing(png_);  // one byte per palette index below eight bits
+    passes = png_set_interlace_handling(png_);
+    png_read_update_info(png_, info_);
+    row_bytes = png_get_rowbytes(png_, info_);
+    return true;
+  }
+
+  bool read_rows(std::vector<png_byte>& row, int passes) {
+    if (setjmp(png_jmpbuf(png_))) {
+      return false;
+    }
+    const int colours = palette_size();
+    for (int pass = 0; pass < passes; ++pass) {
+      for (std::uint32_t y = 0; y < height_; ++y) {
+        png_read_row(png_, row.data(), nullptr);
+        if (colours >= 0 && !indices_in_palette(row, colours)) {
+          return false;
+        }
+      }
+    }
+    png_read_end(png_, nullptr);
+    return true;
+  }
+
+  // The number of colours of a palette picture's palette, -1 for other pictures.
+  int palette_size() {
+    if (png_get_color_type(png_, info_) != PNG_COLOR_TYPE_PALETTE) {
+      return -1;
+    }
+    png_colorp palette = nullptr;
+    int colours = 0;
+    png_get_PLTE(png_, info_, &palette, &colours);
+    return colours;
+  }
+
+  bool indices_in_palette(const std::vector<png_byte>& row, int colours) {
+    const auto past =
+        std::find_if(row.begin(), row.end(), [&](png_byte i) { return i >= colours; });
+    if (past == row.end()) {
+      return true;
+    }
+    fault_ = "pixel index " + std::to_string(*past) + " past the " + std::to_string(colours) +
+             " colours of the palette";
+    return false;
+  }
+
+  const std::vector<std::uint8_t>& bytes_;
+  std::size_t at_ = 0;
+  png_structp png_ = nullptr;
+  png_infop info_ = nullptr;
+  std::uint32_t width_ = 0;
+  std::uint32_t height_ = 0;
+  std::string fault_;
+};
+
 // On white, in linear light: the colour where the pixel covers, white where it does not.
 Linear on_white(Linear colour, float alpha) {
   return {colour.r * alpha + (1 - alpha), colour.g * alpha + (1 - alpha),
@@ -97,7 +243,7 @@ LinearImage decode_linear(png_image& image) {
   image.format = PNG_FORMAT_LINEAR_RGB_ALPHA;
   std::vector<png_uint_16> samples(PNG_IMAGE_SIZE(image) / sizeof(png_uint_16));
   if (!png_image_finish_read(&image, nullptr, samples.data(), 0, nullptr)) {
-    throw ImageError(std::string("corrupt PNG file (") + image.message + ")");
+    throw corrupt(image.message);
   }
   LinearImage out{static_cast<int>(image.width), static_cast<int>(image.height), {}};
   out.pixels.reserve(samples.size() / 4);
@@ -117,7 +263,7 @@ LinearImage decode_srgb(png_image& image) {
   image.format = PNG_FORMAT_RGBA;
   std::vector<png_byte> samples(PNG_IMAGE_SIZE(image));
   if (!png_image_finish_read(&image, nullptr, samples.data(), 0, nullptr)) {
-    throw ImageError(std::string("corrupt PNG file (") + image.message + ")");
+    throw corrupt(image.message);
   }
   LinearImage out{static_cast<int>(image.width), static_cast<int>(image.height), {}};
   out.pixels.reserve(samples.size() / 4);
@@ -131,19 +277,33 @@ LinearImage decode_srgb(png_image& image) {
 
 }  // namespace
 
-LinearImage read_png(const std::filesystem::path& path) {
+LinearImage read_png(const std::filesystem::path& path, const SizeCheck& check_size) {
   const std::vector<std::uint8_t> bytes = read_file(path);
+  check_signature(bytes);
+
+  // The size is judged from the header, before any pixel memory is taken.
+  StrictReader strict(bytes);
+  if (!strict.read_header()) {
+    check_complete(bytes);  // a file cut short is told as such
+    throw corrupt(strict.fault());
+  }
+  const std::uint64_t pixels = std::uint64_t{strict.width()} * strict.height();
+  if (strict.width() == 0 || strict.height() == 0 || pixels > kMaxPixels) {
+    throw ImageError("picture too large to convert (" + std::to_string(strict.width()) + " x " +
+                     std::to_string(strict.height()) + ")");
+  }
+  if (check_size) {
+    check_size(static_cast<int>(strict.width()), static_cast<int>(strict.height()));
+  }
   check_complete(bytes);
+  if (!strict.read_rest()) {
+    throw corrupt(strict.fault());
+  }
 
   PngReader reader;
   png_image& image = reader.image();
   if (!png_image_begin_read_from_memory(&image, bytes.data(), bytes.size())) {
-    throw ImageError(std::string("corrupt PNG file (") + image.message + ")");
-  }
-  const std::uint64_t pixels = std::uint64_t{image.width} * image.height;
-  if (image.width == 0 || image.height == 0 || pixels > kMaxPixels) {
-    throw ImageError("picture too large to convert (" + std::to_string(image.width) + " x " +
-                     std::to_string(image.height) + ")");
+    throw corrupt(image.message);
   }
   if (image.format & PNG_FORMAT_FLAG_LINEAR) {
     return decode_linear(image);

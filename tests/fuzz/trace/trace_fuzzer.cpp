@@ -1,0 +1,73 @@
+// The trace reader fuzzed: arbitrary text read line by line and replayed through a board
+// with the panel model on its lines (no outputs: a wait on a sleeping panel is a report, not
+// the end of the process). Beyond what the sanitizers and libFuzzer's memory limit catch:
+//   - every line after the first is replayed, counted as skipped, or is a comment or blank;
+//   - the outcome is one of epd-replay's: 2 for a trace without its header, else 1 when the
+//     panel made a report and 0 when it made none.
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <sstream>
+#include <string>
+#include <string_view>
+
+#include "sim/board.h"
+#include "sim/panel.h"
+#include "sim/replay.h"
+
+namespace {
+
+[[noreturn]] void fail(const char* what) {
+  std::fprintf(stderr, "trace fuzzer: %s\n", what);
+  std::abort();
+}
+
+// Lines after the first that are comments or blank, which the replay passes over.
+long quiet_lines(std::string_view text) {
+  long quiet = 0;
+  bool first = true;
+  while (!text.empty()) {
+    const std::size_t end = text.find('\n');
+    const std::string_view line = text.substr(0, end);
+    const std::size_t start = line.find_first_not_of(" \t\r");
+    if (!first && (start == std::string_view::npos || line[start] == '#')) {
+      ++quiet;
+    }
+    first = false;
+    text = end == std::string_view::npos ? std::string_view() : text.substr(end + 1);
+  }
+  return quiet;
+}
+
+long lines_after_the_first(std::string_view text) {
+  long lines = 0;
+  for (std::size_t at = 0; at < text.size(); ++lines) {
+    const std::size_t end = text.find('\n', at);
+    at = end == std::string_view::npos ? text.size() : end + 1;
+  }
+  return lines > 0 ? lines - 1 : 0;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  const std::string text(reinterpret_cast<const char*>(data), size);
+  epdsim::BoardSettings bare;
+  bare.panel = false;
+  epdsim::Board board(bare);
+  epdsim::Panel panel(board, {});
+  board.attach(&panel);
+
+  std::istringstream trace(text);
+  const epdsim::ReplayResult result = epdsim::replay_trace(board, trace);
+  panel.finish();
+
+  if (result.events + result.skipped_lines + quiet_lines(text) != lines_after_the_first(text)) {
+    fail("a line was neither replayed, skipped nor a comment");
+  }
+  const int status = !result.header_ok ? 2 : panel.reports().empty() ? 0 : 1;
+  if (status == 2 && text.starts_with(std::string(epdsim::kTraceHeader) + "\n")) {
+    fail("a trace that starts with its header was taken as one without");
+  }
+  return 0;
+}

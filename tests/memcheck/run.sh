@@ -1,0 +1,48 @@
+#!/usr/bin/env bash
+# Runs the programs under valgrind's memcheck and fails on any error or leak: the whole
+# demo with every emulator output and the terminal preview on, epd-image converting a
+# picture and refusing a damaged one, epd-replay replaying the demo's trace in part.
+#
+#   tests/memcheck/run.sh BUILD_DIR        (a build without sanitizers, such as build/demo)
+#
+# Every leak kind counts, still-reachable blocks included: the programs free everything
+# they take, so any block left at exit is a fault to look at. valgrind's own status (99)
+# stays apart from the programs' statuses, which are checked on their own.
+set -euo pipefail
+here="$(cd "$(dirname "$0")" && pwd)"
+source_dir="$(cd "$here/../.." && pwd)"
+build="$(cd "${1:?usage: tests/memcheck/run.sh BUILD_DIR}" && pwd)"
+scratch="$(mktemp -d)"
+trap 'rm -rf "$scratch"' EXIT
+
+memcheck() {
+  local name="$1" expected="$2"
+  shift 2
+  local status=0
+  valgrind --quiet --error-exitcode=99 --leak-check=full --show-leak-kinds=all \
+    --errors-for-leak-kinds=all --track-origins=yes --log-file="$scratch/$name.valgrind" \
+    "$@" >"$scratch/$name.out" 2>"$scratch/$name.err" || status=$?
+  if [[ -s "$scratch/$name.valgrind" || "$status" != "$expected" ]]; then
+    echo "memcheck: $name: status $status (expected $expected)"
+    cat "$scratch/$name.valgrind" "$scratch/$name.err"
+    return 1
+  fi
+  echo "memcheck: $name clean"
+}
+
+echo "== valgrind memcheck"
+EPD_SIM_OUT="$scratch/frames" EPD_SIM_LOG="$scratch/demo.log" EPD_SIM_VCD="$scratch/demo.vcd" \
+  EPD_SIM_TRACE="$scratch/demo.trace" EPD_SIM_PREVIEW=1 \
+  memcheck demo 0 "$build/demo/epd-demo"
+
+memcheck image 0 "$build/tools/image/epd-image" "$source_dir/assets/lighthouse.png" \
+  --dither floyd -o "$scratch/lighthouse.png"
+# A damaged byte in the picture's data: libpng's error ends its reading by a long jump.
+cp "$source_dir/assets/lighthouse.png" "$scratch/damaged.png"
+printf '\xA5' | dd of="$scratch/damaged.png" bs=1 seek=200 conv=notrunc status=none
+memcheck image-refused 1 "$build/tools/image/epd-image" "$scratch/damaged.png" \
+  -o "$scratch/damaged.cpp"
+
+head -n 20000 "$scratch/demo.trace" >"$scratch/part.trace"
+memcheck replay 0 "$build/tools/replay/epd-replay" "$scratch/part.trace" \
+  --out "$scratch/replayed" --log "$scratch/replay.log"
