@@ -510,11 +510,7 @@ void Panel::finish() {
   }
   finished_ = true;
   const std::uint64_t now = board_.now_ns();
-  if (phase_ == Phase::kMemory) {
-    for (PanelObserver* o : observers_) {
-      o->memory_written(write_);
-    }
-  }
+  end_command(now);  // a memory write closes; a command still short of its data is reported
   close_report_run();
   settle(now);
   const RunCounts run = counts();

@@ -78,6 +78,17 @@ INSTANTIATE_TEST_SUITE_P(
                    0x24, 0xFF}),
     [](const auto& info) { return info.param.name; });
 
+TEST(Reports, ACommandStillShortOfItsDataWhenTheRunEndsIsReported) {
+  Stream s;
+  s.run("C4F D05");
+  EXPECT_TRUE(s.panel().reports().empty());
+  s.panel().finish();
+  ASSERT_EQ(s.panel().reports().size(), 1u);
+  EXPECT_EQ(s.panel().reports()[0].kind, ReportKind::kTooFewData);
+  EXPECT_EQ(s.panel().reports()[0].command, 0x4F);
+  EXPECT_EQ(s.panel().reports()[0].received, 1);
+}
+
 TEST(Reports, ACommandThatCameShortIsNotApplied) {
   Stream s;
   s.run("C44 D07 C11");

@@ -176,10 +176,9 @@ class Session {
     }
   }
 
-  // Ends the run: the reset line falls, which closes any command under way (a short one
-  // is reported), and the panel finishes. Then every count must add up.
+  // Ends the run: the panel finishes, which closes any command under way (a short one is
+  // reported). Then every count must add up.
   void finish() {
-    write(PIN_RST, 0);
     panel_.finish();
     const ReportTotals::Counts counts = totals_.now();
     if (counts.by_kind[static_cast<int>(ReportKind::kWaitsForever)] != hangs_) {
