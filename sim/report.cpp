@@ -65,7 +65,8 @@ constexpr bool in_kind_order() {
   }
   return true;
 }
-static_assert(in_kind_order(), "kReports holds one row per kind, in the order of ReportKind");
+static_assert(in_kind_order() && std::size(kReports) == kReportKinds,
+              "kReports holds one row per kind, in the order of ReportKind");
 
 const ReportInfo& info(ReportKind kind) {
   return kReports[static_cast<int>(kind)];

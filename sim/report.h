@@ -21,6 +21,7 @@ enum class ReportKind : std::uint8_t {
   kGhosts,           // a partial refresh left pixels of an earlier picture on the panel
   kNoUpdateControl,  // an update trigger with no update control byte since reset
 };
+inline constexpr int kReportKinds = static_cast<int>(ReportKind::kNoUpdateControl) + 1;
 
 struct Report {
   std::uint64_t time_ns = 0;  // when it first happened

@@ -77,7 +77,8 @@ constexpr Shape kShapes[] = {
 };
 
 // Spaces, tabs and the other control characters end a field: one comparison a character.
-// Only spaces and tabs are allowed between fields; the cursor notes any other.
+// Only spaces, tabs and carriage returns are allowed between fields; the cursor notes any
+// other.
 bool ends_field(char c) {
   return static_cast<unsigned char>(c) <= 0x20;
 }
@@ -100,13 +101,13 @@ class Cursor {
     skip_separators();
     return p_ == end_;
   }
-  // Whether a control character other than a tab stood between fields.
+  // Whether a control character other than a tab or carriage return stood between fields.
   bool saw_control() const { return saw_control_; }
 
  private:
   void skip_separators() {
     while (p_ != end_ && ends_field(*p_)) {
-      saw_control_ = saw_control_ || (*p_ != ' ' && *p_ != '\t');
+      saw_control_ = saw_control_ || (*p_ != ' ' && *p_ != '\t' && *p_ != '\r');
       ++p_;
     }
   }
@@ -284,6 +285,10 @@ void parse_into(std::string_view text, TraceLine& line) {
   }
   Cursor fields(text);
   const std::string_view time = fields.field();
+  if (fields.saw_control()) {
+    bad(line, "the line holds a control character");
+    return;
+  }
   if (time.empty() || time[0] == '#') {
     return;
   }

@@ -36,7 +36,7 @@ constexpr long kCallBudget = 1 << 14;
 constexpr int kMaxRun = 4096;        // data bytes in one block of a value
 constexpr int kMaxWaitReads = 1200;  // one busy wait: past the thousand reads of a hang
 constexpr std::uint32_t kSleepingReadsToHang = 1000;
-constexpr int kReportKinds = static_cast<int>(ReportKind::kGhosts) + 1;
+using epdsim::kReportKinds;
 
 [[noreturn]] void fail(const char* what) {
   std::fprintf(stderr, "panel fuzzer: %s\n", what);

@@ -14,6 +14,7 @@
 #include "sim/board.h"
 #include "sim/panel.h"
 #include "sim/replay.h"
+#include "trace/reader.h"
 
 namespace {
 
@@ -62,8 +63,26 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const epdsim::ReplayResult result = epdsim::replay_trace(board, trace);
   panel.finish();
 
-  if (result.events + result.skipped_lines + quiet_lines(text) != lines_after_the_first(text)) {
+  if (!result.header_ok && (result.events != 0 || result.skipped_lines != 0)) {
+    fail("a trace without its header was replayed");
+  }
+  if (result.header_ok &&
+      result.events + result.skipped_lines + quiet_lines(text) != lines_after_the_first(text)) {
     fail("a line was neither replayed, skipped nor a comment");
+  }
+  // Every line read as an event is written back as a line that reads as the same event.
+  for (std::string_view rest = text; !rest.empty();) {
+    const std::size_t end = rest.find('\n');
+    const epdtrace::TraceLine line = epdtrace::read_trace_line(rest.substr(0, end));
+    rest = end == std::string_view::npos ? std::string_view() : rest.substr(end + 1);
+    if (line.kind != epdtrace::TraceLine::Kind::kEvent) {
+      continue;
+    }
+    char written[epdtrace::kMaxTraceLine + 1];
+    const std::size_t n = epdtrace::format_trace_line(line.event, written);
+    if (epdtrace::parse_trace_line(std::string_view(written, n)) != line.event) {
+      fail("an event does not read back as itself");
+    }
   }
   const int status = !result.header_ok ? 2 : panel.reports().empty() ? 0 : 1;
   if (status == 2 && text.starts_with(std::string(epdsim::kTraceHeader) + "\n")) {
