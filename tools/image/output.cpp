@@ -1,4 +1,4 @@
-// Writing tables as C++ source, and writing files so that a failure leaves nothing behind.
+// Writing tables as C source, and writing files so that a failure leaves nothing behind.
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -7,6 +7,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <memory>
 
 #include "csource/c_table.h"
 #include "tools/image/image.h"
@@ -16,10 +17,25 @@ namespace {
 
 constexpr int kBytesPerLine = 16;
 
+// C++ gives the tables C linkage, so that C and C++ programs link them under one name. A
+// const table inside an extern "C" block has internal linkage in C++ unless declared extern
+// first; C warns about an extern definition; so each table is declared, then defined.
+constexpr const char* kOpenLinkage = "\n#ifdef __cplusplus\nextern \"C\" {\n#endif\n";
+constexpr const char* kCloseLinkage = "\n#ifdef __cplusplus\n}\n#endif\n";
+
+std::string heading(const std::string& source_name) {
+  return "// Made by epd-image from " + source_name +
+         "; remake it with the tool rather than editing it.\n";
+}
+
+std::string declaration(const Table& table) {
+  return "const unsigned char " + table.name + "[" + std::to_string(table.bytes.size()) + "]";
+}
+
 void append_table(std::string& out, const Table& table) {
   out += "\n// " + table.comment + "\n";
-  out += "extern \"C\" const unsigned char " + table.name + "[" +
-         std::to_string(table.bytes.size()) + "] = {\n";
+  out += "extern " + declaration(table) + ";\n";
+  out += declaration(table) + " = {\n";
   for (std::size_t i = 0; i < table.bytes.size(); ++i) {
     out += i % kBytesPerLine == 0 ? "    " : " ";
     out += epdsrc::hex_byte(table.bytes[i]) + ",";
@@ -28,6 +44,19 @@ void append_table(std::string& out, const Table& table) {
     }
   }
   out += "};\n";
+}
+
+// "photo.h" becomes PHOTO_H; a name that starts with a digit gets a letter in front.
+std::string include_guard(const std::string& file_name) {
+  std::string guard;
+  for (char c : file_name) {
+    const auto u = static_cast<unsigned char>(c);
+    guard += std::isalnum(u) ? static_cast<char>(std::toupper(u)) : '_';
+  }
+  if (guard.empty() || std::isdigit(static_cast<unsigned char>(guard[0]))) {
+    guard.insert(0, "EPD_");
+  }
+  return guard;
 }
 
 std::string system_error(const char* what) {
@@ -112,14 +141,30 @@ bool is_identifier(const std::string& name) {
 
 std::string c_source(const std::vector<Table>& tables, const std::string& source_name,
                      const std::string& include) {
-  std::string out = "// Made by epd-image from " + source_name +
-                    "; remake it with the tool rather than editing it.\n";
+  std::string out = heading(source_name);
   if (!include.empty()) {
     out += "#include \"" + include + "\"\n";
   }
+  out += kOpenLinkage;
   for (const Table& table : tables) {
     append_table(out, table);
   }
+  out += kCloseLinkage;
+  return out;
+}
+
+std::string c_header(const std::vector<Table>& tables, const std::string& source_name,
+                     const std::string& file_name) {
+  const std::string guard = include_guard(file_name);
+  std::string out = heading(source_name);
+  out += "#ifndef " + guard + "\n#define " + guard + "\n";
+  out += kOpenLinkage;
+  for (const Table& table : tables) {
+    out += "\n// " + table.comment + "\n";
+    out += "extern " + declaration(table) + ";\n";
+  }
+  out += kCloseLinkage;
+  out += "\n#endif  // " + guard + "\n";
   return out;
 }
 
@@ -129,6 +174,26 @@ void write_file_atomically(const std::filesystem::path& path,
   file.write_all(bytes);
   file.make_ordinary();
   file.rename_to(path);
+}
+
+void write_files_atomically(const std::vector<OutputFile>& files) {
+  std::vector<std::unique_ptr<TemporaryFile>> written;
+  const OutputFile* current = nullptr;
+  try {
+    for (const OutputFile& file : files) {
+      current = &file;
+      written.push_back(std::make_unique<TemporaryFile>(file.path));
+      written.back()->write_all(file.bytes);
+      written.back()->make_ordinary();
+    }
+    // Renames within a folder that took a new file: only a vanished folder stops them.
+    for (std::size_t i = 0; i < files.size(); ++i) {
+      current = &files[i];
+      written[i]->rename_to(files[i].path);
+    }
+  } catch (const ImageError& e) {
+    throw ImageError(current->path.string() + ": " + e.what());
+  }
 }
 
 }  // namespace epdimg
