@@ -33,12 +33,20 @@ Board& Board::make_instance() {
 
 // The panel finishes its outputs while the old settings and clock still hold.
 void Board::close_panel() {
+  // The trace is put in place first, so that the summary can say whether it is whole.
+  if (trace_ && !trace_->commit() && outputs_) {
+    outputs_->failed().incomplete(trace_->path());
+  }
   if (panel_) {
     panel_->finish();
   }
   device_ = nullptr;
   outputs_.reset();
   panel_.reset();
+}
+
+bool Board::outputs_complete() const {
+  return (!outputs_ || outputs_->failed().incomplete().empty()) && (!trace_ || trace_->ok());
 }
 
 void Board::reset(BoardSettings settings) {

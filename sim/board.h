@@ -58,6 +58,8 @@ class Board {
   void attach(Device* device) { device_ = device; }
   // The board's own emulated panel, or nullptr when the settings have none.
   Panel* panel() { return panel_.get(); }
+  // Whether every output the settings asked for has been written whole so far.
+  bool outputs_complete() const;
 
   // The board library's calls.
   int setup();

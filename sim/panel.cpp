@@ -115,6 +115,7 @@ void Panel::reset_edge(int level, std::uint64_t now) {
     // memories keep what they held.
     close_report_run();
     asleep_ = false;
+    update_control_set_ = false;
     phase_ = Phase::kIdle;
     hold_busy(now, now + kBusyDurations.hardware_reset_ns);
     for (PanelObserver* o : observers_) {
@@ -311,6 +312,7 @@ void Panel::set_register(const std::uint8_t* a, std::uint64_t now) {
       break;
     case EPD_CMD_UPDATE_CONTROL:
       regs_.update_control = a[0];
+      update_control_set_ = true;
       break;
     case EPD_CMD_BORDER:
       regs_.border = a[0];
@@ -368,49 +370,25 @@ inline void Panel::store(std::uint8_t byte, std::uint64_t now) {
             .x = x,
             .y = y});
   }
-  advance_counters();
-}
-
-// The counter that moves first steps in its direction; once it has passed its window's
-// end it returns to the window's start and the other counter steps.
-void Panel::advance_counters() {
-  const std::uint8_t mode = regs_.data_entry;
-  auto step_x = [&] {
-    if (regs_.x_counter == regs_.x_end) {
-      regs_.x_counter = regs_.x_start;
-      return true;
-    }
-    regs_.x_counter =
-        static_cast<std::uint8_t>(regs_.x_counter + ((mode & EPD_ENTRY_X_UP) ? 1 : -1));
-    return false;
-  };
-  auto step_y = [&] {
-    if (regs_.y_counter == regs_.y_end) {
-      regs_.y_counter = regs_.y_start;
-      return true;
-    }
-    regs_.y_counter = static_cast<std::uint16_t>(
-        (regs_.y_counter + ((mode & EPD_ENTRY_Y_UP) ? 1 : -1)) & EPD_ROW_BITS);
-    return false;
-  };
-  if (mode & EPD_ENTRY_Y_FIRST) {
-    if (step_y()) {
-      step_x();
-    }
-  } else if (step_x()) {
-    step_y();
-  }
+  advance_counters(regs_);
 }
 
 // ---- Resets, refreshes, sleep -----------------------------------------------------------
 
 void Panel::software_reset(std::uint64_t now) {
   regs_ = kRegisterDefaults;
+  update_control_set_ = false;
   const std::uint64_t done = now + board_.spi_byte_ns();
   hold_busy(done, done + kBusyDurations.software_reset_ns);
 }
 
 void Panel::activate(std::uint64_t now) {
+  if (!update_control_set_) {
+    report({.time_ns = now,
+            .kind = ReportKind::kNoUpdateControl,
+            .command = EPD_CMD_MASTER_ACTIVATION,
+            .byte = EPD_CMD_MASTER_ACTIVATION});
+  }
   const std::uint8_t control = regs_.update_control;
   const RefreshKind kind = refresh_kind(control);
   const std::uint64_t start = now + board_.spi_byte_ns();
@@ -427,8 +405,12 @@ void Panel::activate(std::uint64_t now) {
   }
   refresh.frame = ++frames_shown_;
   refreshes_.push_back(refresh);
-  Frame frame{refresh.frame, kind, control, now, {}, {}, {}};
-  if (kind == RefreshKind::kPartial) {
+  show_frame(refresh);
+}
+
+void Panel::show_frame(const Refresh& refresh) {
+  Frame frame{refresh.frame, refresh.kind, refresh.control, refresh.time_ns, {}, {}, {}};
+  if (refresh.kind == RefreshKind::kPartial) {
     show_partial(frame);
   } else {
     show_memories(black_, red_, shown_);
@@ -438,16 +420,7 @@ void Panel::activate(std::uint64_t now) {
     o->refreshed(refresh, &frame);
   }
   if (!frame.ghosts.around.empty()) {
-    const Box& box = frame.ghosts.around.box();
-    report({.time_ns = now,
-            .kind = ReportKind::kGhosts,
-            .command = EPD_CMD_MASTER_ACTIVATION,
-            .byte = EPD_CMD_MASTER_ACTIVATION,
-            .x = box.column_first,
-            .y = box.row_first,
-            .x_last = box.column_last,
-            .y_last = box.row_last,
-            .pixels = frame.ghosts.around.count()});
+    report_ghosts(frame.ghosts.around, refresh.time_ns);
   }
   if (options_.keep_frames) {
     frames_.push_back(std::move(frame));
@@ -475,6 +448,19 @@ void Panel::enter_deep_sleep(std::uint64_t now) {
 }
 
 // ---- Reports ----------------------------------------------------------------------------
+
+void Panel::report_ghosts(const BoxAround& ghosts, std::uint64_t now) {
+  const Box& box = ghosts.box();
+  report({.time_ns = now,
+          .kind = ReportKind::kGhosts,
+          .command = EPD_CMD_MASTER_ACTIVATION,
+          .byte = EPD_CMD_MASTER_ACTIVATION,
+          .x = box.column_first,
+          .y = box.row_first,
+          .x_last = box.column_last,
+          .y_last = box.row_last,
+          .pixels = ghosts.count()});
+}
 
 void Panel::report(Report r) {
   reported_this_byte_ = true;

@@ -69,15 +69,16 @@ class Panel final : public Device {
   // Memories.
   void begin_memory_write(std::uint8_t code, const char* name, std::uint64_t now);
   void store(std::uint8_t byte, std::uint64_t now);
-  void advance_counters();
   // Resets, refreshes, sleep.
   void software_reset(std::uint64_t now);
   void activate(std::uint64_t now);
+  void show_frame(const Refresh& refresh);
   void show_partial(Frame& frame);
   void enter_deep_sleep(std::uint64_t now);
   // Reports.
   void refuse(std::uint8_t byte, std::uint64_t now);
   void report(Report report);
+  void report_ghosts(const BoxAround& ghosts, std::uint64_t now);
   void close_report_run();
 
   Board& board_;
@@ -93,6 +94,7 @@ class Panel final : public Device {
   int dc_ = -1;
   int rst_ = -1;
   bool asleep_ = false;
+  bool update_control_set_ = false;  // 0x22 written since power-up or the last reset
   std::uint64_t busy_until_ = 0;
   bool busy_signalled_high_ = false;  // the busy level last told to the line observers
   std::uint32_t sleeping_reads_ = 0;

@@ -45,4 +45,34 @@ inline constexpr Registers kRegisterDefaults = {
     .update_control = EPD_UPDATE_FULL,
 };
 
+// After a memory byte: the counter that moves first steps in its direction; once it has
+// passed its window's end it returns to the window's start and the other counter steps.
+inline void advance_counters(Registers& r) {
+  const std::uint8_t mode = r.data_entry;
+  auto step_x = [&] {
+    if (r.x_counter == r.x_end) {
+      r.x_counter = r.x_start;
+      return true;
+    }
+    r.x_counter = static_cast<std::uint8_t>(r.x_counter + ((mode & EPD_ENTRY_X_UP) ? 1 : -1));
+    return false;
+  };
+  auto step_y = [&] {
+    if (r.y_counter == r.y_end) {
+      r.y_counter = r.y_start;
+      return true;
+    }
+    r.y_counter = static_cast<std::uint16_t>((r.y_counter + ((mode & EPD_ENTRY_Y_UP) ? 1 : -1)) &
+                                             EPD_ROW_BITS);
+    return false;
+  };
+  if (mode & EPD_ENTRY_Y_FIRST) {
+    if (step_y()) {
+      step_x();
+    }
+  } else if (step_x()) {
+    step_y();
+  }
+}
+
 }  // namespace epdsim

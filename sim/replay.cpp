@@ -39,21 +39,38 @@ void replay_event(Board& board, const Event& e) {
   }
 }
 
+TraceCheck check_trace(std::istream& trace, std::size_t keep) {
+  TraceCheck check;
+  epdtrace::TraceReader reader(trace);
+  check.header_ok = reader.header_ok();
+  if (!check.header_ok) {
+    return check;
+  }
+  while (const std::optional<epdtrace::TraceLine> line = reader.next()) {
+    if (line->kind == epdtrace::TraceLine::Kind::kEvent) {
+      ++check.events;
+      continue;
+    }
+    if (check.first_bad.size() < keep) {
+      check.first_bad.push_back({reader.line_number(), line->problem});
+    }
+    ++check.bad_lines;
+  }
+  return check;
+}
+
 ReplayResult replay_trace(Board& board, std::istream& trace) {
   ReplayResult result;
-  std::string line;
-  if (std::getline(trace, line)) {
-    if (!line.empty() && line.back() == '\r') {
-      line.pop_back();
-    }
-    result.header_ok = line == kTraceHeader;
+  epdtrace::TraceReader reader(trace);
+  result.header_ok = reader.header_ok();
+  if (!result.header_ok) {
+    return result;
   }
-  while (std::getline(trace, line)) {
-    if (const std::optional<Event> e = epdtrace::parse_trace_line(line)) {
-      replay_event(board, *e);
+  while (const std::optional<epdtrace::TraceLine> line = reader.next()) {
+    if (line->kind == epdtrace::TraceLine::Kind::kEvent) {
+      replay_event(board, line->event);
       ++result.events;
-    } else if (const std::size_t first = line.find_first_not_of(" \t\r");
-               first != std::string::npos && line[first] != '#') {
+    } else {
       ++result.skipped_lines;
     }
   }

@@ -53,6 +53,8 @@ constexpr ReportInfo kReports[] = {
      "{x}-{x_last} (a partial refresh drives only the pixels whose black and red memory bits "
      "differ: write the windows into the red memory too)",
      false},
+    {ReportKind::kNoUpdateControl, "no-update-control",
+     "0x20 with no 0x22 since reset: the panel runs its default update", false},
 };
 
 constexpr bool in_kind_order() {
@@ -75,42 +77,35 @@ std::string hex(int value) {
   return text;
 }
 
+// The fields a description may name, and how each is written.
+struct FieldText {
+  std::string_view name;
+  std::string (*text)(const Report&);
+};
+
+constexpr FieldText kFieldTexts[] = {
+    {"byte", [](const Report& r) { return hex(r.byte); }},
+    {"command", [](const Report& r) { return hex(r.command); }},
+    {"expected", [](const Report& r) { return std::to_string(r.expected); }},
+    {"received", [](const Report& r) { return std::to_string(r.received); }},
+    {"x", [](const Report& r) { return std::to_string(r.x); }},
+    {"y", [](const Report& r) { return std::to_string(r.y); }},
+    {"x_last", [](const Report& r) { return std::to_string(r.x_last); }},
+    {"y_last", [](const Report& r) { return std::to_string(r.y_last); }},
+    {"pixels", [](const Report& r) { return std::to_string(r.pixels); }},
+    {"s", [](const Report& r) { return std::string(r.expected == 1 ? "" : "s"); }},
+    {"pixels_s", [](const Report& r) { return std::string(r.pixels == 1 ? "" : "s"); }},
+    {"memory",
+     [](const Report&) {
+       return std::to_string(EPD_ROW_BYTES) + " x " + std::to_string(EPD_HEIGHT);
+     }},
+};
+
 std::string field(std::string_view name, const Report& r) {
-  if (name == "byte") {
-    return hex(r.byte);
-  }
-  if (name == "command") {
-    return hex(r.command);
-  }
-  if (name == "expected") {
-    return std::to_string(r.expected);
-  }
-  if (name == "received") {
-    return std::to_string(r.received);
-  }
-  if (name == "x") {
-    return std::to_string(r.x);
-  }
-  if (name == "y") {
-    return std::to_string(r.y);
-  }
-  if (name == "x_last") {
-    return std::to_string(r.x_last);
-  }
-  if (name == "y_last") {
-    return std::to_string(r.y_last);
-  }
-  if (name == "pixels") {
-    return std::to_string(r.pixels);
-  }
-  if (name == "s") {
-    return r.expected == 1 ? "" : "s";
-  }
-  if (name == "pixels_s") {
-    return r.pixels == 1 ? "" : "s";
-  }
-  if (name == "memory") {
-    return std::to_string(EPD_ROW_BYTES) + " x " + std::to_string(EPD_HEIGHT);
+  for (const FieldText& f : kFieldTexts) {
+    if (f.name == name) {
+      return f.text(r);
+    }
   }
   return "{" + std::string(name) + "}";
 }

@@ -8,17 +8,18 @@
 namespace epdsim {
 
 enum class ReportKind : std::uint8_t {
-  kNoChipSelect,    // a byte moved while chip select was high
-  kInReset,         // a byte moved while the reset line was low
-  kAsleep,          // a byte moved while the panel was in deep sleep
-  kBusy,            // a byte moved while the busy line was high
-  kUnknownCommand,  // a command byte the controller does not know
-  kTooManyData,     // more data bytes than the command takes
-  kTooFewData,      // the command ended before all its data bytes came
-  kStrayData,       // a data byte with no command under way
-  kOutsideMemory,   // a memory byte addressed outside the memory
-  kWaitsForever,    // the program waits on the busy line of a sleeping panel
-  kGhosts,          // a partial refresh left pixels of an earlier picture on the panel
+  kNoChipSelect,     // a byte moved while chip select was high
+  kInReset,          // a byte moved while the reset line was low
+  kAsleep,           // a byte moved while the panel was in deep sleep
+  kBusy,             // a byte moved while the busy line was high
+  kUnknownCommand,   // a command byte the controller does not know
+  kTooManyData,      // more data bytes than the command takes
+  kTooFewData,       // the command ended before all its data bytes came
+  kStrayData,        // a data byte with no command under way
+  kOutsideMemory,    // a memory byte addressed outside the memory
+  kWaitsForever,     // the program waits on the busy line of a sleeping panel
+  kGhosts,           // a partial refresh left pixels of an earlier picture on the panel
+  kNoUpdateControl,  // an update trigger with no update control byte since reset
 };
 
 struct Report {

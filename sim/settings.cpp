@@ -1,80 +1,111 @@
+// The EPD_SIM_* variables. Each is read by the parser of its kind (number, flag, path,
+// choice); a malformed value gets one line on standard error, worded the same for every
+// setting, and the setting keeps its default.
 #include "sim/settings.h"
 
 #include <unistd.h>
+
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
+#include <initializer_list>
+#include <string>
+#include <string_view>
+#include <utility>
 
 namespace epdsim {
 namespace {
 
-double parse_speed(const char* text) {
+// The variable's value, or nothing when it is unset or empty.
+const char* value_of(const char* name) {
+  const char* value = std::getenv(name);
+  return value && *value ? value : nullptr;
+}
+
+std::string_view trimmed(std::string_view text) {
+  const std::size_t first = text.find_first_not_of(" \t");
+  if (first == std::string_view::npos) {
+    return {};
+  }
+  return text.substr(first, text.find_last_not_of(" \t") - first + 1);
+}
+
+void malformed(const char* name, const char* value, const char* wanted, const char* fallback) {
+  std::fprintf(stderr, "epd-sim: %s=%s is not %s; using %s\n", name, value, wanted, fallback);
+}
+
+// A finite number from `low` to `high`, spaces around it allowed.
+double number_setting(const char* name, double low, double high, double fallback) {
+  const char* value = value_of(name);
+  if (!value) {
+    return fallback;
+  }
+  const std::string text(trimmed(value));
   char* end = nullptr;
-  const double value = std::strtod(text, &end);
-  if (end == text || *end != '\0' || !(value >= 0.0)) {
-    std::fprintf(stderr,
-                 "epd-sim: EPD_SIM_SPEED=%s is not a non-negative number; running at speed 0\n",
-                 text);
-    return 0.0;
+  const double number = std::strtod(text.c_str(), &end);
+  if (text.empty() || *end != '\0' || !std::isfinite(number) || number < low || number > high) {
+    const std::string wanted = "a number from " + std::to_string(static_cast<long>(low)) + " to " +
+                               std::to_string(static_cast<long>(high));
+    malformed(name, value, wanted.c_str(), std::to_string(static_cast<long>(fallback)).c_str());
+    return fallback;
   }
-  return value;
+  return number;
 }
 
-bool parse_preview(const char* text) {
-  if (!text || !*text) {
-    return isatty(STDERR_FILENO) == 1;
+// 1 or 0.
+bool flag_setting(const char* name, bool fallback) {
+  const char* value = value_of(name);
+  if (!value) {
+    return fallback;
   }
-  if (std::strcmp(text, "1") == 0) {
-    return true;
+  const std::string_view text = trimmed(value);
+  if (text == "1" || text == "0") {
+    return text == "1";
   }
-  if (std::strcmp(text, "0") != 0) {
-    std::fprintf(stderr, "epd-sim: EPD_SIM_PREVIEW=%s is neither 0 nor 1; no preview\n", text);
-  }
-  return false;
+  malformed(name, value, "0 or 1", fallback ? "1" : "0");
+  return fallback;
 }
 
-PartialModel parse_partial(const char* text) {
-  if (std::strcmp(text, "keep") == 0) {
-    return PartialModel::kKeep;
+// Any value names a path.
+std::string path_setting(const char* name) {
+  const char* value = value_of(name);
+  return value ? value : "";
+}
+
+// One of a few words.
+template <typename T>
+T choice_setting(const char* name, std::initializer_list<std::pair<const char*, T>> choices,
+                 T fallback, const char* fallback_name) {
+  const char* value = value_of(name);
+  if (!value) {
+    return fallback;
   }
-  if (std::strcmp(text, "copy") != 0) {
-    std::fprintf(stderr, "epd-sim: EPD_SIM_PARTIAL=%s is neither copy nor keep; using copy\n",
-                 text);
+  std::string wanted;
+  for (const auto& [word, choice] : choices) {
+    if (trimmed(value) == word) {
+      return choice;
+    }
+    wanted += (wanted.empty() ? "" : " or ") + std::string(word);
   }
-  return PartialModel::kCopy;
+  malformed(name, value, wanted.c_str(), fallback_name);
+  return fallback;
 }
 
 }  // namespace
 
 BoardSettings BoardSettings::from_environment() {
   BoardSettings s;
-  if (const char* trace = std::getenv("EPD_SIM_TRACE"); trace && *trace) {
-    s.trace_path = trace;
-  }
-  if (const char* speed = std::getenv("EPD_SIM_SPEED"); speed && *speed) {
-    s.speed = parse_speed(speed);
-  }
-  if (const char* out = std::getenv("EPD_SIM_OUT"); out && *out) {
-    s.out_dir = out;
-  }
-  if (const char* log = std::getenv("EPD_SIM_LOG"); log && *log) {
-    s.log_path = log;
-  }
-  if (const char* vcd = std::getenv("EPD_SIM_VCD"); vcd && *vcd) {
-    s.vcd_path = vcd;
-  }
-  if (const char* partial = std::getenv("EPD_SIM_PARTIAL"); partial && *partial) {
-    s.partial = parse_partial(partial);
-  }
-  s.preview = parse_preview(std::getenv("EPD_SIM_PREVIEW"));
+  s.trace_path = path_setting("EPD_SIM_TRACE");
+  s.speed = number_setting("EPD_SIM_SPEED", 0, kMaxSpeed, 0);
+  s.out_dir = path_setting("EPD_SIM_OUT");
+  s.log_path = path_setting("EPD_SIM_LOG");
+  s.vcd_path = path_setting("EPD_SIM_VCD");
+  s.partial = choice_setting("EPD_SIM_PARTIAL",
+                             {{"copy", PartialModel::kCopy}, {"keep", PartialModel::kKeep}},
+                             PartialModel::kCopy, "copy");
+  s.preview = flag_setting("EPD_SIM_PREVIEW", isatty(STDERR_FILENO) == 1);
   s.console = true;
-  if (const char* fault = std::getenv("EPD_SIM_FAULT"); fault && *fault) {
-    if (std::strcmp(fault, "setup") == 0) {
-      s.fail_setup = true;
-    } else {
-      std::fprintf(stderr, "epd-sim: EPD_SIM_FAULT=%s is unknown (known: setup); ignored\n", fault);
-    }
-  }
+  s.fail_setup = choice_setting("EPD_SIM_FAULT", {{"setup", true}}, false, "no fault");
   return s;
 }
 

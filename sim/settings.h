@@ -14,6 +14,9 @@ namespace epdsim {
 // never rewrites it leaves pixels of earlier windows on the panel.
 enum class PartialModel { kCopy, kKeep };
 
+// The largest speed factor: a thousand real seconds for every virtual one.
+inline constexpr double kMaxSpeed = 1000;
+
 struct BoardSettings {
   std::string trace_path;      // EPD_SIM_TRACE: write every call to this file
   double speed = 0.0;          // EPD_SIM_SPEED: real seconds slept per virtual second of delay
@@ -32,7 +35,7 @@ struct BoardSettings {
   bool console = false;  // reports and the exit summary on standard error (the program's)
 
   // Reads the EPD_SIM_* variables; a malformed value is reported on standard error and
-  // left at its default.
+  // left at its default. EPD_SIM_SPEED is a number from 0 to kMaxSpeed.
   static BoardSettings from_environment();
 };
 

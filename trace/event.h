@@ -35,6 +35,9 @@ inline constexpr const char* kTraceHeader = "# epd-sim trace 1";
 // The longest trace line, without its newline.
 inline constexpr std::size_t kMaxTraceLine = 80;
 
+// The highest pin of the board library's numbering that a trace line may name.
+inline constexpr int kMaxTracePin = 63;
+
 // Writes the event's trace line ("1000 spi 0 12 -> 00", no newline) into `out`, which holds
 // at least kMaxTraceLine bytes, and returns its length. Counted pauses have no trace line:
 // the length is 0.

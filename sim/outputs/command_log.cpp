@@ -1,39 +1,45 @@
 #include "sim/outputs/command_log.h"
 
-#include <cerrno>
-#include <cstring>
+#include <cstdio>
 
 #include "sim/outputs/summary.h"
 
 namespace epdsim {
 
-std::unique_ptr<CommandLog> CommandLog::open(const std::string& path, std::string frames_page) {
-  std::FILE* file = std::fopen(path.c_str(), "w");
-  if (!file) {
+std::unique_ptr<CommandLog> CommandLog::open(const std::string& path, const FrameFolder* folder,
+                                             FailedOutputs& failed) {
+  auto file = std::make_unique<epdfile::OutputFile>(path);
+  if (!file->ok()) {
     std::fprintf(stderr, "epd-sim: cannot write the command log to %s: %s\n", path.c_str(),
-                 std::strerror(errno));
+                 file->error().c_str());
     return nullptr;
   }
-  return std::make_unique<CommandLog>(file, std::move(frames_page));
+  return std::make_unique<CommandLog>(std::move(file), folder, failed);
 }
 
-CommandLog::CommandLog(std::FILE* file, std::string frames_page)
-    : LogLines(!frames_page.empty()), file_(file), frames_page_(std::move(frames_page)) {
-  std::fprintf(file_, "# epd-sim command log: virtual time in seconds, then what the panel got\n");
+CommandLog::CommandLog(std::unique_ptr<epdfile::OutputFile> file, const FrameFolder* folder,
+                       FailedOutputs& failed)
+    : LogLines(folder != nullptr), file_(std::move(file)), folder_(folder), failed_(failed) {
+  file_->write("# epd-sim command log: virtual time in seconds, then what the panel got\n");
 }
 
-CommandLog::~CommandLog() {
-  std::fclose(file_);
+void CommandLog::check() {
+  if (!file_->ok()) {
+    failed_.failed(file_->path(), file_->error());
+    failed_.incomplete(file_->path());
+  }
 }
 
 void CommandLog::line(std::uint64_t time_ns, const std::string& text) {
-  const std::string out = stamped(time_ns, text) + "\n";
-  std::fwrite(out.data(), 1, out.size(), file_);
+  file_->write(stamped(time_ns, text));
+  file_->write("\n");
+  check();
 }
 
 void CommandLog::finished(const RunCounts& counts, std::uint64_t time_ns) {
-  line(time_ns, "end: " + summary_line(counts, frames_page_));
-  std::fflush(file_);
+  line(time_ns, "end: " + summary_line(counts, folder_, failed_.incomplete()));
+  file_->commit();
+  check();
 }
 
 }  // namespace epdsim

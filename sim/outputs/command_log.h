@@ -3,31 +3,35 @@
 #pragma once
 
 #include <cstdint>
-#include <cstdio>
 #include <memory>
 #include <string>
 
+#include "files/output_file.h"
+#include "sim/outputs/failed_outputs.h"
 #include "sim/outputs/log_lines.h"
 
 namespace epdsim {
 
+class FrameFolder;
+
 class CommandLog final : public LogLines {
  public:
   // nullptr (and a line on standard error) when the file cannot be written. A refresh line
-  // names its frame's file when `frames_page` (the frames folder's page) is not empty.
-  static std::unique_ptr<CommandLog> open(const std::string& path, std::string frames_page);
-  CommandLog(std::FILE* file, std::string frames_page);  // takes the file over
-  ~CommandLog() override;
-  CommandLog(const CommandLog&) = delete;
-  CommandLog& operator=(const CommandLog&) = delete;
+  // names its frame's file when there is a frames `folder`.
+  static std::unique_ptr<CommandLog> open(const std::string& path, const FrameFolder* folder,
+                                          FailedOutputs& failed);
+  CommandLog(std::unique_ptr<epdfile::OutputFile> file, const FrameFolder* folder,
+             FailedOutputs& failed);
 
   void finished(const RunCounts& counts, std::uint64_t time_ns) override;
 
  private:
   void line(std::uint64_t time_ns, const std::string& text) override;
+  void check();
 
-  std::FILE* file_;
-  std::string frames_page_;
+  std::unique_ptr<epdfile::OutputFile> file_;
+  const FrameFolder* folder_;
+  FailedOutputs& failed_;
 };
 
 }  // namespace epdsim

@@ -2,6 +2,7 @@
 
 #include <cstdio>
 
+#include "sim/outputs/failed_outputs.h"
 #include "sim/outputs/summary.h"
 
 namespace epdsim {
@@ -29,7 +30,8 @@ void Console::finished(const RunCounts& counts, std::uint64_t) {
     return;  // a board that never drove the panel has nothing to say
   }
   std::fflush(stdout);  // the program's last lines come before the summary
-  std::fprintf(stderr, "epd-sim: %s\n", summary_line(counts, frames_page_).c_str());
+  std::fprintf(stderr, "epd-sim: %s\n",
+               summary_line(counts, folder_, failed_.incomplete()).c_str());
 }
 
 }  // namespace epdsim

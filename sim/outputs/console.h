@@ -8,19 +8,23 @@
 
 namespace epdsim {
 
+class FrameFolder;
+class FailedOutputs;
+
 class Console final : public PanelObserver {
  public:
-  // `frames_page` goes in the summary; `log_kept` says where the reports beyond the first
-  // few can be read.
-  Console(std::string frames_page, bool log_kept)
-      : frames_page_(std::move(frames_page)), log_kept_(log_kept) {}
+  // `folder` (may be nullptr) and `failed` go in the summary; `log_kept` says where the
+  // reports beyond the first few can be read.
+  Console(const FrameFolder* folder, bool log_kept, const FailedOutputs& failed)
+      : folder_(folder), log_kept_(log_kept), failed_(failed) {}
 
   void reported(const Report& report) override;
   void finished(const RunCounts& counts, std::uint64_t time_ns) override;
 
  private:
-  std::string frames_page_;
+  const FrameFolder* folder_;
   bool log_kept_;
+  const FailedOutputs& failed_;
   int reports_printed_ = 0;
 };
 

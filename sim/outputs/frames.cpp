@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <regex>
 
+#include "files/output_file.h"
 #include "png/png_writer.h"
 
 namespace epdsim {
@@ -21,27 +22,8 @@ bool is_frame_file(const std::string& name) {
 // The ghosts' overlay colour, which none of the panel's inks has.
 constexpr Rgb kGhostColour = {0x00, 0xD0, 0x00};
 
-bool write_file(const std::string& path, const std::vector<std::uint8_t>& bytes) {
-  std::FILE* file = std::fopen(path.c_str(), "wb");
-  bool written = file && std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size();
-  written = file && std::fclose(file) == 0 && written;
-  if (!written) {
-    std::fprintf(stderr, "epd-sim: cannot write %s: %s\n", path.c_str(), std::strerror(errno));
-  }
-  return written;
-}
-
-bool write_png(const std::string& path, const epdpng::Pixels& pixels) {
-  try {
-    return write_file(path, epdpng::encode(pixels));
-  } catch (const epdpng::PngError& e) {
-    std::fprintf(stderr, "epd-sim: cannot write %s: %s\n", path.c_str(), e.what());
-    return false;
-  }
-}
-
-// The frame as an RGB PNG file, in landscape.
-bool write_frame(const std::string& path, const Picture& picture) {
+// The frame as an RGB PNG file's bytes, in landscape.
+std::vector<std::uint8_t> frame_png(const Picture& picture) {
   std::vector<std::uint8_t> samples;
   samples.reserve(static_cast<std::size_t>(kViewWidth) * kViewHeight * 3);
   for (int y = 0; y < kViewHeight; ++y) {
@@ -50,11 +32,11 @@ bool write_frame(const std::string& path, const Picture& picture) {
       samples.insert(samples.end(), {c.r, c.g, c.b});
     }
   }
-  return write_png(path, {kViewWidth, kViewHeight, epdpng::Channels::kRgb, samples.data()});
+  return epdpng::encode({kViewWidth, kViewHeight, epdpng::Channels::kRgb, samples.data()});
 }
 
-// The ghosts as an RGBA PNG file the size of the frame, clear but for them.
-bool write_ghosts(const std::string& path, const PixelMask& ghosts) {
+// The ghosts as an RGBA PNG file's bytes, the size of the frame, clear but for them.
+std::vector<std::uint8_t> ghosts_png(const PixelMask& ghosts) {
   std::vector<std::uint8_t> samples(static_cast<std::size_t>(kViewWidth) * kViewHeight * 4, 0);
   for (int y = 0; y < kViewHeight; ++y) {
     for (int x = 0; x < kViewWidth; ++x) {
@@ -67,12 +49,12 @@ bool write_ghosts(const std::string& path, const PixelMask& ghosts) {
       }
     }
   }
-  return write_png(path, {kViewWidth, kViewHeight, epdpng::Channels::kRgba, samples.data()});
+  return epdpng::encode({kViewWidth, kViewHeight, epdpng::Channels::kRgba, samples.data()});
 }
 
 }  // namespace
 
-std::unique_ptr<FrameFolder> FrameFolder::open(const std::string& dir) {
+std::unique_ptr<FrameFolder> FrameFolder::open(const std::string& dir, FailedOutputs& failed) {
   std::error_code error;
   fs::create_directories(dir, error);
   if (error) {
@@ -85,7 +67,7 @@ std::unique_ptr<FrameFolder> FrameFolder::open(const std::string& dir) {
       fs::remove(entry.path(), error);
     }
   }
-  auto folder = std::make_unique<FrameFolder>(dir);
+  auto folder = std::make_unique<FrameFolder>(dir, failed);
   folder->write_index();
   return folder;
 }
@@ -113,14 +95,35 @@ void FrameFolder::reported(const Report& report) {
   write_index();
 }
 
+bool FrameFolder::write(const std::string& file, const Encode& encode) {
+  const std::string path = dir_ + "/" + file;
+  std::string error;
+  try {
+    const std::vector<std::uint8_t> bytes = encode();
+    error = epdfile::write_whole_file(path, bytes.data(), bytes.size());
+  } catch (const epdpng::PngError& e) {
+    error = e.what();
+  }
+  if (!error.empty()) {
+    failed_.failed(path, error);
+  }
+  return error.empty();
+}
+
 void FrameFolder::add(const Frame& frame) {
+  ++frames_shown_;
   PageEntry entry;
   entry.file = frame_file_name(frame);
-  write_frame(dir_ + "/" + entry.file, frame.picture);
+  if (!write(entry.file, [&] { return frame_png(frame.picture); })) {
+    pending_lines_.clear();
+    return;  // the page lists only the frames that are there
+  }
   if (!frame.ghosts.around.empty()) {
-    entry.ghosts_file = entry.file.substr(0, entry.file.size() - 4) + "-ghosts.png";
-    entry.ghost_pixels = frame.ghosts.around.count();
-    write_ghosts(dir_ + "/" + entry.ghosts_file, frame.ghosts.pixels);
+    const std::string ghosts_file = entry.file.substr(0, entry.file.size() - 4) + "-ghosts.png";
+    if (write(ghosts_file, [&] { return ghosts_png(frame.ghosts.pixels); })) {
+      entry.ghosts_file = ghosts_file;
+      entry.ghost_pixels = frame.ghosts.around.count();
+    }
   }
   char caption[128];
   std::snprintf(caption, sizeof caption, "#%d &middot; %s &middot; %.6f s &middot; control %02X",
@@ -136,9 +139,24 @@ void FrameFolder::add(const Frame& frame) {
   write_index();
 }
 
-void FrameFolder::write_index() const {
+void FrameFolder::write_index() {
   const std::string page = page_html(entries_);
-  write_file(index_path(), {page.begin(), page.end()});
+  const std::string error = epdfile::write_whole_file(index_path(), page.data(), page.size());
+  if (error.empty()) {
+    page_written_ = true;
+  } else {
+    failed_.failed(index_path(), error);
+    failed_.incomplete(index_path());
+  }
+}
+
+void FrameFolder::finished(const RunCounts&, std::uint64_t) {
+  write_index();
+  const int written = static_cast<int>(entries_.size());
+  if (written < frames_shown_) {
+    failed_.incomplete(dir_ + ": " + std::to_string(written) + " of " +
+                       std::to_string(frames_shown_) + " frames written");
+  }
 }
 
 }  // namespace epdsim

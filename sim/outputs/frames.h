@@ -3,10 +3,13 @@
 // command-log lines of each refresh beside its frame.
 #pragma once
 
+#include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "sim/outputs/failed_outputs.h"
 #include "sim/outputs/frames_page.h"
 #include "sim/outputs/log_lines.h"
 
@@ -16,22 +19,32 @@ class FrameFolder final : public LogLines {
  public:
   // Creates the folder and removes the frames an earlier run left there; nullptr (and a
   // line on standard error) when the folder cannot be made.
-  static std::unique_ptr<FrameFolder> open(const std::string& dir);
-  explicit FrameFolder(std::string dir) : LogLines(true), dir_(std::move(dir)) {}
+  static std::unique_ptr<FrameFolder> open(const std::string& dir, FailedOutputs& failed);
+  FrameFolder(std::string dir, FailedOutputs& failed)
+      : LogLines(true), dir_(std::move(dir)), failed_(failed) {}
 
-  void write_index() const;
+  // Rewrites the page whole; it lists only the frames whose files were written.
+  void write_index();
   std::string index_path() const { return dir_ + "/index.html"; }
   const std::string& dir() const { return dir_; }
+  // Whether the page has been written at least once.
+  bool page_written() const { return page_written_; }
 
   void refreshed(const Refresh& refresh, const Frame* frame) override;
   void reported(const Report& report) override;
-  void finished(const RunCounts&, std::uint64_t) override { write_index(); }
+  void finished(const RunCounts&, std::uint64_t) override;
 
  private:
   void line(std::uint64_t time_ns, const std::string& text) override;
   void add(const Frame& frame);
+  // Writes a file of the folder whole, or says why not.
+  using Encode = std::function<std::vector<std::uint8_t>()>;
+  bool write(const std::string& file, const Encode& encode);
 
   std::string dir_;
+  FailedOutputs& failed_;
+  bool page_written_ = false;
+  int frames_shown_ = 0;
   std::vector<PageEntry> entries_;
   std::vector<std::string> pending_lines_;  // since the last frame
   std::vector<std::string>* lines_ = &pending_lines_;

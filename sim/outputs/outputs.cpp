@@ -11,22 +11,22 @@
 namespace epdsim {
 
 Outputs::Outputs(Panel& panel, const BoardSettings& settings) {
-  std::string frames_page;
+  const FrameFolder* folder = nullptr;
   if (!settings.out_dir.empty()) {
-    if (auto folder = FrameFolder::open(settings.out_dir)) {
-      frames_page = folder->index_path();
-      observers_.push_back(std::move(folder));
+    if (auto opened = FrameFolder::open(settings.out_dir, failed_)) {
+      folder = opened.get();
+      observers_.push_back(std::move(opened));
     }
   }
   bool log_kept = false;
   if (!settings.log_path.empty()) {
-    if (auto log = CommandLog::open(settings.log_path, frames_page)) {
+    if (auto log = CommandLog::open(settings.log_path, folder, failed_)) {
       log_kept = true;
       observers_.push_back(std::move(log));
     }
   }
   if (!settings.vcd_path.empty()) {
-    if (auto vcd = VcdWriter::open(settings.vcd_path)) {
+    if (auto vcd = VcdWriter::open(settings.vcd_path, failed_)) {
       observers_.push_back(std::move(vcd));
     }
   }
@@ -34,7 +34,7 @@ Outputs::Outputs(Panel& panel, const BoardSettings& settings) {
     observers_.push_back(std::make_unique<TerminalPreview>());
   }
   if (settings.console) {
-    observers_.push_back(std::make_unique<Console>(frames_page, log_kept));
+    observers_.push_back(std::make_unique<Console>(folder, log_kept, failed_));
   }
   observers_.push_back(std::make_unique<RunEnd>([&panel] { panel.finish(); }));
   for (const auto& observer : observers_) {

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "sim/observer.h"
+#include "sim/outputs/failed_outputs.h"
 #include "sim/settings.h"
 
 namespace epdsim {
@@ -21,7 +22,11 @@ class Outputs {
   Outputs(const Outputs&) = delete;
   Outputs& operator=(const Outputs&) = delete;
 
+  // What could not be written whole; the board adds its trace here before the run ends.
+  FailedOutputs& failed() { return failed_; }
+
  private:
+  FailedOutputs failed_;
   std::vector<std::unique_ptr<PanelObserver>> observers_;
 };
 

@@ -1,5 +1,7 @@
 #include "sim/outputs/summary.h"
 
+#include "sim/outputs/frames.h"
+
 namespace epdsim {
 namespace {
 
@@ -13,7 +15,8 @@ int of_kind(const RunCounts& counts, RefreshKind kind) {
 
 }  // namespace
 
-std::string summary_line(const RunCounts& counts, const std::string& frames_page) {
+std::string summary_line(const RunCounts& counts, const FrameFolder* folder,
+                         const std::vector<std::string>& incomplete) {
   std::string text =
       counted(static_cast<std::size_t>(counts.frames), "refresh", "refreshes") + " shown (";
   const char* separator = "";
@@ -29,10 +32,17 @@ std::string summary_line(const RunCounts& counts, const std::string& frames_page
   if (counts.ghost_reports > 0) {
     text += " (" + std::to_string(counts.ghost_reports) + " of ghosts)";
   }
-  if (!frames_page.empty()) {
-    text += "; frames: " + frames_page;
-  } else {
+  if (!folder) {
     text += "; frames not kept (set EPD_SIM_OUT=DIR to keep them)";
+  } else if (folder->page_written()) {
+    text += "; frames: " + folder->index_path();
+  } else {
+    text += "; no frames page could be written in " + folder->dir();
+  }
+  const char* before = "; incomplete: ";
+  for (const std::string& what : incomplete) {
+    text.append(before).append(what);
+    before = ", ";
   }
   return text;
 }

@@ -2,13 +2,18 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "sim/observer.h"
 
 namespace epdsim {
 
+class FrameFolder;
+
 // "4 refreshes shown (2 full, 1 fast, 0 base, 1 partial), 1 load, 3 reports (2 of ghosts);
-// frames: DIR/index.html". `frames_page` is the page's path, empty when no frames were kept.
-std::string summary_line(const RunCounts& counts, const std::string& frames_page);
+// frames: DIR/index.html", then "; incomplete: ..." naming the outputs that could not be
+// written whole. `folder` is the frames folder, nullptr when frames are not kept.
+std::string summary_line(const RunCounts& counts, const FrameFolder* folder,
+                         const std::vector<std::string>& incomplete);
 
 }  // namespace epdsim

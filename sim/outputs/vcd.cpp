@@ -1,7 +1,7 @@
 #include "sim/outputs/vcd.h"
 
-#include <cerrno>
-#include <cstring>
+#include <cstdio>
+#include <string>
 
 namespace epdsim {
 namespace {
@@ -19,37 +19,47 @@ constexpr SignalInfo kSignals[kSignalCount] = {
 
 }  // namespace
 
-std::unique_ptr<VcdWriter> VcdWriter::open(const std::string& path) {
-  std::FILE* file = std::fopen(path.c_str(), "w");
-  if (!file) {
+std::unique_ptr<VcdWriter> VcdWriter::open(const std::string& path, FailedOutputs& failed) {
+  auto file = std::make_unique<epdfile::OutputFile>(path);
+  if (!file->ok()) {
     std::fprintf(stderr, "epd-sim: cannot write the waveform to %s: %s\n", path.c_str(),
-                 std::strerror(errno));
+                 file->error().c_str());
     return nullptr;
   }
-  return std::make_unique<VcdWriter>(file);
+  return std::make_unique<VcdWriter>(std::move(file), failed);
 }
 
-VcdWriter::VcdWriter(std::FILE* file) : file_(file) {
-  std::fputs("$version epd-sim $end\n$timescale 1 ns $end\n$scope module panel $end\n", file_);
+VcdWriter::VcdWriter(std::unique_ptr<epdfile::OutputFile> file, FailedOutputs& failed)
+    : file_(std::move(file)), failed_(failed) {
+  file_->write("$version epd-sim $end\n$timescale 1 ns $end\n$scope module panel $end\n");
   for (const SignalInfo& s : kSignals) {
-    std::fprintf(file_, "$var wire 1 %c %s $end\n", s.id, s.name);
+    file_->write("$var wire 1 ");
+    file_->write(&s.id, 1);
+    file_->write(std::string(" ") + s.name + " $end\n");
   }
-  std::fputs("$upscope $end\n$enddefinitions $end\n#0\n$dumpvars\n", file_);
+  file_->write("$upscope $end\n$enddefinitions $end\n#0\n$dumpvars\n");
   for (int i = 0; i < kSignalCount; ++i) {
     level_[i] = kSignals[i].initial;
-    std::fprintf(file_, "%c%c\n", level_[i], kSignals[i].id);
+    const char line[] = {level_[i], kSignals[i].id, '\n'};
+    file_->write(line, sizeof line);
   }
-  std::fputs("$end\n", file_);
+  file_->write("$end\n");
 }
 
-VcdWriter::~VcdWriter() {
-  std::fclose(file_);
+void VcdWriter::check() {
+  if (!file_->ok()) {
+    failed_.failed(file_->path(), file_->error());
+    failed_.incomplete(file_->path());
+  }
 }
 
 void VcdWriter::at(std::uint64_t time_ns) {
   if (time_ns > last_time_) {
     last_time_ = time_ns;
-    std::fprintf(file_, "#%llu\n", static_cast<unsigned long long>(time_ns));
+    char stamp[24];
+    const int n =
+        std::snprintf(stamp, sizeof stamp, "#%llu\n", static_cast<unsigned long long>(time_ns));
+    file_->write(stamp, static_cast<std::size_t>(n));
   }
 }
 
@@ -61,7 +71,11 @@ void VcdWriter::change(Signal signal, int level, std::uint64_t time_ns) {
   }
   at(time_ns);
   level_[i] = value;
-  std::fprintf(file_, "%c%c\n", value, kSignals[i].id);
+  const char line[] = {value, kSignals[i].id, '\n'};
+  file_->write(line, sizeof line);
+  if (!file_->ok()) [[unlikely]] {
+    check();
+  }
 }
 
 void VcdWriter::line_changed(Line line, int level, std::uint64_t time_ns) {
@@ -81,7 +95,8 @@ void VcdWriter::spi(std::uint8_t byte, std::uint64_t time_ns, std::uint64_t byte
 
 void VcdWriter::finish(std::uint64_t time_ns) {
   at(time_ns);
-  std::fflush(file_);
+  file_->commit();
+  check();
 }
 
 }  // namespace epdsim

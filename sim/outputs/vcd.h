@@ -3,11 +3,12 @@
 #pragma once
 
 #include <cstdint>
-#include <cstdio>
 #include <memory>
 #include <string>
 
+#include "files/output_file.h"
 #include "sim/observer.h"
+#include "sim/outputs/failed_outputs.h"
 
 namespace epdsim {
 
@@ -17,11 +18,9 @@ inline constexpr int kSignalCount = 6;
 class VcdWriter final : public PanelObserver {
  public:
   // nullptr (and a line on standard error) when the file cannot be written.
-  static std::unique_ptr<VcdWriter> open(const std::string& path);
-  explicit VcdWriter(std::FILE* file);  // takes the file over and writes the header
-  ~VcdWriter() override;
-  VcdWriter(const VcdWriter&) = delete;
-  VcdWriter& operator=(const VcdWriter&) = delete;
+  static std::unique_ptr<VcdWriter> open(const std::string& path, FailedOutputs& failed);
+  // Takes the file over and writes the header.
+  VcdWriter(std::unique_ptr<epdfile::OutputFile> file, FailedOutputs& failed);
 
   // A line takes `level` at `time_ns`; times never go back (an earlier one counts as the
   // latest already written).
@@ -41,8 +40,10 @@ class VcdWriter final : public PanelObserver {
 
  private:
   void at(std::uint64_t time_ns);
+  void check();
 
-  std::FILE* file_;
+  std::unique_ptr<epdfile::OutputFile> file_;
+  FailedOutputs& failed_;
   std::uint64_t last_time_ = 0;
   char level_[kSignalCount];
 };

@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
-#include <random>
 
 #include "demo/pictures/pictures.h"
 #include "epd/2in13_epd.h"
@@ -26,8 +25,12 @@ Rgb landscape_pixel(int x, int y) {
   if ((x < 2 || x > 247) && (y < 2 || y > 119)) {
     return (x + y) % 2 ? kRed : kBlack;
   }
-  std::mt19937 rng(static_cast<unsigned>(x * 131 + y));
-  const unsigned r = rng() % 3;
+  // A mix of x and y whose every bit depends on both, so that neighbours differ irregularly.
+  std::uint32_t h = static_cast<std::uint32_t>(x) * 0x9E3779B1u ^ static_cast<std::uint32_t>(y);
+  h = (h ^ (h >> 16)) * 0x85EBCA6Bu;
+  h = (h ^ (h >> 13)) * 0xC2B2AE35u;
+  h ^= h >> 16;
+  const unsigned r = h % 3;
   return r == 0 ? kWhite : r == 1 ? kBlack : kRed;
 }
 

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "sim/board.h"
+#include "tests/support/temp_dir.h"
 
 namespace {
 
@@ -59,7 +60,8 @@ void set_up_and_send_one_command(epdsim::Board& board) {
 }
 
 TEST(Trace, FileHoldsTheHeaderAndOneLinePerCallOnTheVirtualClock) {
-  const auto path = std::filesystem::temp_directory_path() / "epd_board_trace_test.txt";
+  const epdtest::TempDir dir;
+  const auto path = dir / "trace.txt";
   {
     epdsim::BoardSettings settings;
     settings.trace_path = path.string();
@@ -70,7 +72,6 @@ TEST(Trace, FileHoldsTheHeaderAndOneLinePerCallOnTheVirtualClock) {
   std::ifstream in(path);
   std::stringstream text;
   text << in.rdbuf();
-  std::filesystem::remove(path);
   EXPECT_EQ(text.str(),
             "# epd-sim trace 1\n"
             "0 setup -> 0\n"

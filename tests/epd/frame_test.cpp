@@ -117,19 +117,7 @@ TEST_F(FrameTest, EachOperationSendsBothPlanesThenItsTrigger) {
   }
 }
 
-TEST_F(FrameTest, WhitePicturesSendWhiteToBothMemories) {
-  const Plane white = filled(0xFF);
-  for (const Operation& op : kOperations) {
-    SCOPED_TRACE(op.name);
-    const auto commands = send(op, white, white);
-    EXPECT_EQ(commands[0].data, Bytes(4000, 0xFF));
-    EXPECT_EQ(commands[1].data, Bytes(4000, 0x00));
-    if (op.run == EPD_SetRAMValue_BaseMap) {
-      EXPECT_EQ(commands[4].data, Bytes(4000, 0xFF));
-    }
-  }
-}
-
+// One picture row, copied into every row, sent as one plane with the other plane white.
 struct RowCase {
   const char* name;
   Bytes row;       // one picture row, copied into every row
@@ -146,6 +134,8 @@ Bytes row_of(std::uint8_t first, std::uint8_t rest, std::uint8_t last) {
 }
 
 const RowCase kRowCases[] = {
+    {"black row all white", Bytes(16, 0xFF), false, Bytes(16, 0xFF), Bytes(16, 0xFF)},
+    {"red row all white", Bytes(16, 0xFF), true, Bytes(16, 0x00), Bytes(16, 0x00)},
     {"black row all black", Bytes(16, 0x00), false, row_of(0xFC, 0x00, 0x00), Bytes(16, 0x00)},
     {"red row all red", Bytes(16, 0x00), true, row_of(0x03, 0xFF, 0xFF), Bytes(16, 0xFF)},
     {"black row, first pixel white", row_of(0x80, 0x00, 0x00), false, row_of(0xFE, 0x00, 0x00),
@@ -155,6 +145,14 @@ const RowCase kRowCases[] = {
     {"red row, padding bits set", row_of(0x00, 0x00, 0x3F), true, row_of(0x03, 0xFF, 0xFF),
      row_of(0xFF, 0xFF, 0xC0)},
 };
+
+// Every 16-byte row of `sent` is `row`.
+void expect_rows(const Bytes& sent, const Bytes& row) {
+  ASSERT_EQ(sent.size(), 4000u);
+  for (int r = 0; r < 250; ++r) {
+    ASSERT_EQ(Bytes(sent.begin() + 16 * r, sent.begin() + 16 * r + 16), row) << "row " << r;
+  }
+}
 
 TEST_F(FrameTest, RowsAreAlignedAndInvertedByteForByte) {
   const Plane white = filled(0xFF);
@@ -166,14 +164,20 @@ TEST_F(FrameTest, RowsAreAlignedAndInvertedByteForByte) {
     }
     const Plane& black = c.red_plane ? white : picture;
     const Plane& red = c.red_plane ? picture : white;
-    const int memory = c.red_plane ? 1 : 0;
     for (const Operation& op : kOperations) {
       SCOPED_TRACE(op.name);
-      const Bytes sent = send(op, black, red)[memory].data;
+      const auto commands = send(op, black, red);
+      ASSERT_GE(commands.size(), 2u);
       const Bytes& expected_row = op.aligned ? c.aligned : c.plain;
-      for (int row = 0; row < 250; ++row) {
-        ASSERT_EQ(Bytes(sent.begin() + 16 * row, sent.begin() + 16 * row + 16), expected_row)
-            << "row " << row;
+      // A white picture sends white to the black memory and zeros to the red one.
+      const Bytes white_black_row(16, 0xFF);
+      const Bytes white_red_row(16, 0x00);
+      expect_rows(commands[0].data, c.red_plane ? white_black_row : expected_row);
+      expect_rows(commands[1].data, c.red_plane ? expected_row : white_red_row);
+      if (op.run == EPD_SetRAMValue_BaseMap) {
+        // The base map's third write is the black picture, aligned and not inverted.
+        ASSERT_EQ(commands.size(), 5u);
+        expect_rows(commands[4].data, c.red_plane ? white_black_row : c.aligned);
       }
     }
   }

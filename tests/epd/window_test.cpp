@@ -64,9 +64,13 @@ class WindowTest : public ::testing::Test {
   void SetUp() override { epdtest::reset_board(); }
 };
 
+const std::array<std::uint8_t, 4000> kNumbered = numbered_picture(7);
+const std::array<std::uint8_t, 4000> kAllBlack{};
+
 struct SingleWindowCase {
   const char* name;
   std::uint32_t x_start, y_start, rows, columns;
+  const std::uint8_t* picture;  // sent unchanged, its first rows * columns / 8 bytes
   Addressing addressing;
 };
 
@@ -76,32 +80,47 @@ const SingleWindowCase kSingleWindows[] = {
      188,
      32,
      64,
+     kNumbered.data(),
+     {{0x0A, 0x03}, {0x3D, 0xF9, 0x1E, 0xF9}, {0x0A}, {0xBC, 0x00}}},
+    {"all-black clock digit",
+     40,
+     188,
+     32,
+     64,
+     kAllBlack.data(),
      {{0x0A, 0x03}, {0x3D, 0xF9, 0x1E, 0xF9}, {0x0A}, {0xBC, 0x00}}},
     {"low bits of x ignored",
      47,
      188,
      32,
      64,
+     kNumbered.data(),
      {{0x0A, 0x03}, {0x3D, 0xF9, 0x1E, 0xF9}, {0x0A}, {0xBC, 0x00}}},
-    {"whole panel", 0, 0, 250, 128, {{0x0F, 0x00}, {0xF9, 0xF9, 0x00, 0xF9}, {0x0F}, {0x00, 0x00}}},
+    {"whole panel",
+     0,
+     0,
+     250,
+     128,
+     kNumbered.data(),
+     {{0x0F, 0x00}, {0xF9, 0xF9, 0x00, 0xF9}, {0x0F}, {0x00, 0x00}}},
     {"row above 255",
      8,
      300,
      8,
      16,
+     kNumbered.data(),
      {{0x0E, 0x0D}, {0xCD, 0xF8, 0xC6, 0xF8}, {0x0E}, {0x2C, 0x01}}},
 };
 
 TEST_F(WindowTest, OneWindowSendsItsAddressingAndPicture) {
-  const auto picture = numbered_picture(7);
   for (const SingleWindowCase& c : kSingleWindows) {
     SCOPED_TRACE(c.name);
     epdtest::reset_board();
-    EPD_Dis_Part(c.x_start, c.y_start, picture.data(), c.rows, c.columns);
+    EPD_Dis_Part(c.x_start, c.y_start, c.picture, c.rows, c.columns);
     const auto commands = epdtest::commands(epdtest::events());
     ASSERT_EQ(commands.size(), 8u);
     EXPECT_EQ(commands[0].command, 0x3C);
-    expect_window(commands, 1, c.addressing, picture.data(), c.rows * c.columns / 8);
+    expect_window(commands, 1, c.addressing, c.picture, c.rows * c.columns / 8);
     expect_frame_of_windows(epdtest::tokens(epdtest::events()), 1);
     EXPECT_TRUE(epdtest::framing_faults(epdtest::events()).empty());
   }
@@ -165,13 +184,6 @@ TEST_F(WindowTest, FiveWindowsDecideTheHighRowByteOnYStart) {
     EXPECT_EQ(commands[1 + 5 * w + 1].data, expected_y_window[w]);
     EXPECT_EQ(commands[1 + 5 * w + 3].data, expected_y_start[w]);
   }
-}
-
-TEST_F(WindowTest, PictureBytesAreSentUnchanged) {
-  const std::array<std::uint8_t, 256> black{};
-  EPD_Dis_Part(40, 188, black.data(), 32, 64);
-  const auto commands = epdtest::commands(epdtest::events());
-  EXPECT_EQ(commands[5].data, Bytes(256, 0x00));
 }
 
 }  // namespace

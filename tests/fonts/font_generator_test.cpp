@@ -2,14 +2,16 @@
 // that it refuses touch-ups it cannot use.
 #include <gtest/gtest.h>
 #include <sys/wait.h>
-#include <unistd.h>
 
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <optional>
 #include <sstream>
 #include <string>
+
+#include "tests/support/temp_dir.h"
 
 namespace fs = std::filesystem;
 
@@ -40,16 +42,10 @@ class FontGenerator : public testing::Test {
       GTEST_SKIP() << "the Courier Prime face is not in " EPD_COURIER_PRIME_DIR
                       " (Debian package fonts-courier-prime)";
     }
-    const std::string test_name = testing::UnitTest::GetInstance()->current_test_info()->name();
-    root_ = fs::temp_directory_path() / ("fontgen-" + test_name + "-" + std::to_string(::getpid()));
-    fs::remove_all(root_);
+    scratch_.emplace();
+    root_ = scratch_->path();
     fs::create_directories(out());
     fs::create_directories(glyphs());
-  }
-  void TearDown() override {
-    if (!root_.empty()) {
-      fs::remove_all(root_);
-    }
   }
 
   fs::path out() const { return root_ / "out"; }
@@ -68,6 +64,7 @@ class FontGenerator : public testing::Test {
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
   }
 
+  std::optional<epdtest::TempDir> scratch_;
   fs::path root_;
   std::string errors_;
 };

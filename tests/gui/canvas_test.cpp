@@ -191,14 +191,6 @@ TEST_F(CanvasInitTest, InvalidRotateAndMirrorChangeNothing) {
   EXPECT_EQ(Image.width, 250);
 }
 
-TEST_F(CanvasInitTest, SelectImageChangesOnlyTheTarget) {
-  Image_Init(BWimage, 122, 250, 270, 255);
-  GuiImage expected = Image;
-  Gui_SelectImage(RWimage);
-  expected.data = RWimage;
-  EXPECT_TRUE(SameRecord(Image, expected));
-}
-
 using DemoPixelTest = DemoCanvasTest;
 
 TEST_F(DemoPixelTest, DemoConfigurationBytesAndMasks) {
@@ -310,7 +302,11 @@ TEST_F(DemoPixelTest, DrawBitMapCopiesIntoTheSelectedPlane) {
   EXPECT_EQ(std::memcmp(RWimage, bitmap.data(), kPlaneBytes), 0);
   EXPECT_TRUE(AllBytes(BWimage, 0xFF));
 
+  // Selecting a plane changes the target and nothing else in the record.
+  GuiImage expected = Image;
   Gui_SelectImage(BWimage);
+  expected.data = BWimage;
+  EXPECT_TRUE(SameRecord(Image, expected));
   Gui_DrawBitMap(bitmap.data());
   EXPECT_EQ(std::memcmp(BWimage, bitmap.data(), kPlaneBytes), 0);
 

@@ -22,23 +22,24 @@ TEST_F(PointTest, DotsCountFromOneAndClipAtTheEdges) {
     PixelSet black;
   };
   const Case cases[] = {
-      {3, 1, 1, 1, {{2, 0}}},
-      {1, 1, 1, 0, {{0, 0}}},
-      {0, 5, 1, 1, {}},  // column -1
-      {5, 0, 1, 0, {}},  // row -1
-      {10, 10, 2, 1, Rect(8, 8, 10, 10)},
-      {10, 10, 2, 0, Rect(9, 9, 10, 10)},
-      {10, 10, 4, 1, Rect(6, 6, 12, 12)},
-      {10, 10, 4, 7, Rect(9, 9, 12, 12)},  // every style but 1 grows from the corner
-      {250, 10, 3, 1, Rect(247, 7, 249, 11)},
-      {251, 10, 3, 1, {}},  // the position itself is past the edge: dropped whole
-      {100, 122, 3, 1, Rect(97, 119, 101, 121)},
-      {100, 123, 1, 1, {}},
-      {1, 1, 3, 1, Rect(0, 0, 2, 2)},  // left and top of the square wrap and are dropped
-      {249, 121, 4, 0, Rect(248, 120, 249, 121)},
-      {65535, 10, 1, 1, {}},
-      {10, 10, 0, 1, {}},  // centred dot of size 0
-      {10, 10, 0, 0, {}},
+      {3, 1, 1, GUI_DOT_CENTRED, {{2, 0}}},
+      {1, 1, 1, GUI_DOT_FROM_CORNER, {{0, 0}}},
+      {0, 5, 1, GUI_DOT_CENTRED, {}},      // column -1
+      {5, 0, 1, GUI_DOT_FROM_CORNER, {}},  // row -1
+      {10, 10, 2, GUI_DOT_CENTRED, Rect(8, 8, 10, 10)},
+      {10, 10, 2, GUI_DOT_FROM_CORNER, Rect(9, 9, 10, 10)},
+      {10, 10, 4, GUI_DOT_CENTRED, Rect(6, 6, 12, 12)},
+      {10, 10, 4, 7, Rect(9, 9, 12, 12)},  // every style but the centred one grows from the corner
+      {250, 10, 3, GUI_DOT_CENTRED, Rect(247, 7, 249, 11)},
+      {251, 10, 3, GUI_DOT_CENTRED, {}},  // the position itself is past the edge: dropped whole
+      {100, 122, 3, GUI_DOT_CENTRED, Rect(97, 119, 101, 121)},
+      {100, 123, 1, GUI_DOT_CENTRED, {}},
+      // The left and top of the square wrap and are dropped.
+      {1, 1, 3, GUI_DOT_CENTRED, Rect(0, 0, 2, 2)},
+      {249, 121, 4, GUI_DOT_FROM_CORNER, Rect(248, 120, 249, 121)},
+      {65535, 10, 1, GUI_DOT_CENTRED, {}},
+      {10, 10, 0, GUI_DOT_CENTRED, {}},  // centred dot of size 0
+      {10, 10, 0, GUI_DOT_FROM_CORNER, {}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message()
@@ -51,7 +52,7 @@ TEST_F(PointTest, DotsCountFromOneAndClipAtTheEdges) {
 }
 
 TEST_F(PointTest, RedDotTouchesOnlyTheRedPlane) {
-  Gui_Draw_Point(5, 40, 255, 3, 1);
+  Gui_Draw_Point(5, 40, 255, 3, GUI_DOT_CENTRED);
   EXPECT_EQ(RedPixels(), Rect(2, 37, 6, 41));
   EXPECT_EQ(BlackPixels(), PixelSet{});
 }
@@ -78,7 +79,7 @@ TEST_F(LineTest, WalksEveryOctant) {
     SCOPED_TRACE(testing::Message()
                  << "(" << c.x0 << ", " << c.y0 << ") to (" << c.x1 << ", " << c.y1 << ")");
     Gui_Clear(255);
-    Gui_Draw_Line(c.x0, c.y0, c.x1, c.y1, 0, 1, 0);
+    Gui_Draw_Line(c.x0, c.y0, c.x1, c.y1, 0, 1, GUI_LINE_SOLID);
     EXPECT_EQ(BlackPixels(), DotPixels(c.points));
   }
 }
@@ -100,7 +101,7 @@ TEST_F(LineTest, DottedLinePlotsEveryThirdPosition) {
     SCOPED_TRACE(testing::Message()
                  << "(" << c.x0 << ", " << c.y0 << ") to (" << c.x1 << ", " << c.y1 << ")");
     Gui_Clear(255);
-    Gui_Draw_Line(c.x0, c.y0, c.x1, c.y1, 0, 1, 1);
+    Gui_Draw_Line(c.x0, c.y0, c.x1, c.y1, 0, 1, GUI_LINE_DOTTED);
     EXPECT_EQ(BlackPixels(), DotPixels(c.points));
   }
 }
@@ -112,7 +113,7 @@ TEST_F(LineTest, UnknownStyleDrawsNothing) {
 }
 
 TEST_F(LineTest, WidthIsTheSizeOfEveryCentredDot) {
-  Gui_Draw_Line(10, 10, 14, 10, 0, 2, 0);
+  Gui_Draw_Line(10, 10, 14, 10, 0, 2, GUI_LINE_SOLID);
   EXPECT_EQ(BlackPixels(), Rect(8, 8, 14, 10));
 }
 
@@ -132,7 +133,7 @@ TEST_F(LineTest, PointsOffTheCanvasAreDroppedOneByOne) {
     SCOPED_TRACE(testing::Message()
                  << "(" << c.x0 << ", " << c.y0 << ") to (" << c.x1 << ", " << c.y1 << ")");
     Gui_Clear(255);
-    Gui_Draw_Line(c.x0, c.y0, c.x1, c.y1, 0, 1, 0);
+    Gui_Draw_Line(c.x0, c.y0, c.x1, c.y1, 0, 1, GUI_LINE_SOLID);
     EXPECT_EQ(BlackPixels(), c.black);
     EXPECT_TRUE(PaddingIntact(BWimage));
   }
@@ -146,24 +147,24 @@ TEST_F(RectangleTest, FilledAndOutlined) {
     PixelSet black;
   };
   const Case cases[] = {
-      {75, 5, 110, 30, 1, 1, Rect(74, 4, 109, 28)},  // the last row is not filled
-      {110, 5, 75, 30, 1, 1, Rect(74, 4, 109, 28)},
-      {75, 30, 110, 5, 1, 1, {}},
-      {75, 5, 110, 5, 1, 1, {}},
-      {15, 5, 55, 45, 0, 1, Border(14, 4, 54, 44)},
-      {55, 45, 15, 5, 0, 1, Border(14, 4, 54, 44)},
+      {75, 5, 110, 30, GUI_FILLED, 1, Rect(74, 4, 109, 28)},  // the last row is not filled
+      {110, 5, 75, 30, GUI_FILLED, 1, Rect(74, 4, 109, 28)},
+      {75, 30, 110, 5, GUI_FILLED, 1, {}},
+      {75, 5, 110, 5, GUI_FILLED, 1, {}},
+      {15, 5, 55, 45, GUI_OUTLINE, 1, Border(14, 4, 54, 44)},
+      {55, 45, 15, 5, GUI_OUTLINE, 1, Border(14, 4, 54, 44)},
       {15, 5, 55, 45, 2, 1, Border(14, 4, 54, 44)},  // every fill but 1 is an outline
       {15, 5, 55, 45, -1, 1, Border(14, 4, 54, 44)},
-      {75, 5, 110, 5, 0, 1, Rect(74, 4, 109, 4)},
-      {1, 1, 250, 122, 0, 1, Border(0, 0, 249, 121)},
-      {0, 0, 10, 10, 0, 1, Union({Rect(9, 0, 9, 9), Rect(0, 9, 9, 9)})},
-      {20, 20, 30, 30, 0, 2, Minus(Rect(18, 18, 30, 30), Rect(21, 21, 27, 27))},
-      {20, 20, 30, 30, 1, 2, Rect(18, 18, 30, 29)},
-      {240, 100, 251, 110, 0, 1, {}},  // any corner past the edge rejects it all
-      {240, 100, 251, 110, 1, 1, {}},
-      {240, 100, 245, 123, 0, 1, {}},
-      {251, 100, 245, 110, 0, 1, {}},
-      {240, 123, 245, 110, 1, 1, {}},
+      {75, 5, 110, 5, GUI_OUTLINE, 1, Rect(74, 4, 109, 4)},
+      {1, 1, 250, 122, GUI_OUTLINE, 1, Border(0, 0, 249, 121)},
+      {0, 0, 10, 10, GUI_OUTLINE, 1, Union({Rect(9, 0, 9, 9), Rect(0, 9, 9, 9)})},
+      {20, 20, 30, 30, GUI_OUTLINE, 2, Minus(Rect(18, 18, 30, 30), Rect(21, 21, 27, 27))},
+      {20, 20, 30, 30, GUI_FILLED, 2, Rect(18, 18, 30, 29)},
+      {240, 100, 251, 110, GUI_OUTLINE, 1, {}},  // any corner past the edge rejects it all
+      {240, 100, 251, 110, GUI_FILLED, 1, {}},
+      {240, 100, 245, 123, GUI_OUTLINE, 1, {}},
+      {251, 100, 245, 110, GUI_OUTLINE, 1, {}},
+      {240, 123, 245, 110, GUI_FILLED, 1, {}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << "(" << c.x0 << ", " << c.y0 << ") to (" << c.x1 << ", "
@@ -234,7 +235,7 @@ TEST_F(CircleTest, OutlinePlotsTheEightImagesOfEachPair) {
   for (const PairCase& c : PairTable()) {
     SCOPED_TRACE(testing::Message() << "radius " << c.radius);
     Gui_Clear(255);
-    Gui_Draw_Circle(100, 60, c.radius, 0, 0, 1);
+    Gui_Draw_Circle(100, 60, c.radius, 0, GUI_OUTLINE, 1);
     EXPECT_EQ(BlackPixels(), DotPixels(CirclePoints(100, 60, c.pairs)));
   }
 }
@@ -243,19 +244,19 @@ TEST_F(CircleTest, FilledFormSpansEachPair) {
   for (const PairCase& c : PairTable()) {
     SCOPED_TRACE(testing::Message() << "radius " << c.radius);
     Gui_Clear(255);
-    Gui_Draw_Circle(100, 60, c.radius, 255, 1, 1);
+    Gui_Draw_Circle(100, 60, c.radius, 255, GUI_FILLED, 1);
     EXPECT_EQ(RedPixels(), DotPixels(DiscPoints(100, 60, c.pairs)));
     EXPECT_EQ(BlackPixels(), PixelSet{});
   }
 }
 
 TEST_F(CircleTest, RadiusOneLeavesTheCentreEmpty) {
-  Gui_Draw_Circle(100, 60, 1, 0, 0, 1);
+  Gui_Draw_Circle(100, 60, 1, 0, GUI_OUTLINE, 1);
   EXPECT_EQ(BlackPixels(), (PixelSet{{99, 58}, {99, 60}, {98, 59}, {100, 59}}));
 }
 
 TEST_F(CircleTest, RadiusThreeDiscMissesItsDiagonals) {
-  Gui_Draw_Circle(100, 60, 3, 0, 1, 1);
+  Gui_Draw_Circle(100, 60, 3, 0, GUI_FILLED, 1);
   for (const Pixel& d : {Pixel{2, 2}, Pixel{-2, 2}, Pixel{2, -2}, Pixel{-2, -2}}) {
     EXPECT_FALSE(IsBlack(99 + d.x, 59 + d.y)) << d;
   }
@@ -274,33 +275,41 @@ TEST_F(CircleTest, FillOtherThanOneIsAnOutline) {
 
 TEST_F(CircleTest, ThickOutlineUsesCentredDots) {
   const std::vector<Pixel> pairs = {{0, 5}, {1, 5}, {2, 5}, {3, 4}};
-  Gui_Draw_Circle(100, 60, 5, 0, 0, 2);
+  Gui_Draw_Circle(100, 60, 5, 0, GUI_OUTLINE, 2);
   EXPECT_EQ(BlackPixels(), DotPixels(CirclePoints(100, 60, pairs), 2));
 }
 
 TEST_F(CircleTest, ClipsAtEveryEdge) {
+  struct Case {
+    Pixel centre;
+    std::vector<Pixel> kept;  // outline pixels that must survive the clipping
+  };
   const std::vector<Pixel>& pairs = PairTable().back().pairs;
-  for (const Pixel& centre : {Pixel{250, 25}, Pixel{5, 25}, Pixel{100, 3}, Pixel{100, 120},
-                              Pixel{0, 0}, Pixel{250, 122}}) {
-    SCOPED_TRACE(centre);
+  const Case cases[] = {
+      // At the right edge the left half stays, with the top, bottom and leftmost points.
+      {{250, 25}, {{249, 24 - 18}, {249, 24 + 18}, {249 - 18, 24}}},
+      {{5, 25}, {}},
+      {{100, 3}, {}},
+      {{100, 120}, {}},
+      {{0, 0}, {}},
+      {{250, 122}, {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.centre);
     Gui_Clear(255);
-    Gui_Draw_Circle(centre.x, centre.y, 18, 0, 0, 1);
-    Gui_Draw_Circle(centre.x, centre.y, 18, 255, 1, 1);
-    EXPECT_EQ(BlackPixels(), DotPixels(CirclePoints(centre.x, centre.y, pairs)));
-    EXPECT_EQ(RedPixels(), DotPixels(DiscPoints(centre.x, centre.y, pairs)));
+    Gui_Draw_Circle(c.centre.x, c.centre.y, 18, 0, GUI_OUTLINE, 1);
+    for (const Pixel& p : BlackPixels()) {
+      EXPECT_LE(p.x, 249) << p;
+    }
+    for (const Pixel& p : c.kept) {
+      EXPECT_TRUE(IsBlack(p.x, p.y)) << p;
+    }
+    Gui_Draw_Circle(c.centre.x, c.centre.y, 18, 255, GUI_FILLED, 1);
+    EXPECT_EQ(BlackPixels(), DotPixels(CirclePoints(c.centre.x, c.centre.y, pairs)));
+    EXPECT_EQ(RedPixels(), DotPixels(DiscPoints(c.centre.x, c.centre.y, pairs)));
     EXPECT_TRUE(PaddingIntact(BWimage));
     EXPECT_TRUE(PaddingIntact(RWimage));
   }
-}
-
-TEST_F(CircleTest, RightEdgeKeepsTheLeftHalfAndTheVerticalPoints) {
-  Gui_Draw_Circle(250, 25, 18, 0, 0, 1);
-  for (const Pixel& p : BlackPixels()) {
-    EXPECT_LE(p.x, 249) << p;
-  }
-  EXPECT_TRUE(IsBlack(249, 24 - 18));
-  EXPECT_TRUE(IsBlack(249, 24 + 18));
-  EXPECT_TRUE(IsBlack(249 - 18, 24));
 }
 
 TEST_F(CircleTest, CentreOffTheCanvasReportsAndDrawsNothing) {
@@ -314,7 +323,7 @@ TEST_F(CircleTest, CentreOffTheCanvasReportsAndDrawsNothing) {
     SCOPED_TRACE(testing::Message() << "(" << c.x << ", " << c.y << ")");
     Gui_Clear(255);
     testing::internal::CaptureStdout();
-    Gui_Draw_Circle(c.x, c.y, 18, 0, 1, 1);
+    Gui_Draw_Circle(c.x, c.y, 18, 0, GUI_FILLED, 1);
     EXPECT_EQ(testing::internal::GetCapturedStdout(), c.output);
     if (!c.output.empty()) {
       EXPECT_EQ(BlackPixels(), PixelSet{});

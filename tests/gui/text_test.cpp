@@ -144,10 +144,59 @@ TEST_F(StringTest, WrapsBeforeTheCellThatWouldCrossTheRightEdge) {
   EXPECT_EQ(BlackPixels(), InkOf(font, cells));
 }
 
-TEST_F(StringTest, CellEndingExactlyAtTheEdgeStaysOnItsLine) {
-  const TestFont font = StripeFont(5, 8);
-  Gui_Draw_Str(240, 3, "ABC", font.font(), 255, 0);
-  EXPECT_EQ(BlackPixels(), InkOf(font, {{'A', 240, 3}, {'B', 245, 3}, {'C', 240, 11}}));
+TEST_F(StringTest, CellsEndingExactlyAtAnEdgeStayAndOnePixelMoreMoves) {
+  struct Case {
+    const char* name;
+    Geometry geometry;
+    uint16_t x, y;
+    const char* text;
+    std::vector<Placed> cells;
+  };
+  const Case cases[] = {
+      {"right edge: B ends at 250",
+       {5, 8},
+       240,
+       3,
+       "ABC",
+       {{'A', 240, 3}, {'B', 245, 3}, {'C', 240, 11}}},
+      // The second line ends at 122 and is drawn there; the third would cross the bottom, so
+      // C goes back to the first line one cell on.
+      {"bottom edge: the second line ends at 122",
+       {7, 12},
+       240,
+       98,
+       "ABC",
+       {{'A', 240, 98}, {'B', 240, 110}, {'C', 247, 98}}},
+      // B and C both wrap to a line that would cross the bottom and go back to the first
+      // line at 247.
+      {"bottom edge: the second line would end at 123",
+       {7, 12},
+       240,
+       99,
+       "ABC",
+       {{'A', 240, 99}, {'B', 247, 99}, {'C', 247, 99}}},
+      {"bottom edge: the only line ends at 122",
+       {7, 12},
+       0,
+       110,
+       "AB",
+       {{'A', 0, 110}, {'B', 7, 110}}},
+      // Every character fails the bottom test and moves one cell on: A from 0 to 7, B from 14
+      // to 21.
+      {"bottom edge: the only line would end at 123",
+       {7, 12},
+       0,
+       111,
+       "AB",
+       {{'A', 7, 111}, {'B', 21, 111}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const TestFont font = StripeFont(c.geometry.width, c.geometry.height);
+    Gui_Clear(255);
+    Gui_Draw_Str(c.x, c.y, c.text, font.font(), 255, 0);
+    EXPECT_EQ(BlackPixels(), InkOf(font, c.cells));
+  }
 }
 
 TEST_F(StringTest, RunningOutOfLinesGoesBackToTheFirstRowOneCellOn) {

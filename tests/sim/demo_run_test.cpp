@@ -11,6 +11,7 @@
 #include "sim/frame.h"
 #include "sim/panel.h"
 #include "tests/support/panel_stream.h"
+#include "tests/support/temp_dir.h"
 
 namespace {
 
@@ -39,9 +40,8 @@ int displaying_triggers(const std::vector<epdsim::Event>& events) {
 }
 
 TEST(DemoRun, MakesNoReportAndLeavesAFrameForEveryRefresh) {
-  const fs::path dir = fs::path(testing::TempDir()) / "epdsim-demo";
-  fs::remove_all(dir);
-  fs::create_directories(dir);
+  const epdtest::TempDir scratch;
+  const fs::path& dir = scratch.path();
   epdsim::BoardSettings bare;
   bare.panel = false;
   int bare_status = -1;

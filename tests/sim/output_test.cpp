@@ -2,6 +2,9 @@
 // waveform, the terminal preview and the lines on standard error.
 #include <gtest/gtest.h>
 #include <png.h>
+#include <unistd.h>
+
+#include <cerrno>
 
 #include <filesystem>
 #include <fstream>
@@ -10,6 +13,7 @@
 #include <vector>
 
 #include "epd/2in13_epd.h"
+#include "files/output_file.h"
 #include "panel/facts.h"
 #include "sim/outputs/preview.h"
 #include "tests/support/panel_script.h"
@@ -462,6 +466,57 @@ TEST(Console, TwentyReportsAreToldAndTheRestOnlyCounted) {
       EXPECT_NE(read_file(scratch / "panel.log").find("unknown command A8"), std::string::npos);
     }
   }
+}
+
+// Writes fail after this many calls, as on a disk that fills up.
+int writes_left = 0;
+long filling_disk_write(int fd, const void* data, std::size_t size) {
+  if (writes_left-- <= 0) {
+    errno = ENOSPC;
+    return -1;
+  }
+  return ::write(fd, data, size);
+}
+
+TEST(FullDisk, EveryFailedFileIsSaidThePageListsWhatIsThereAndTheSummaryWhatIsNot) {
+  const epdtest::TempDir scratch;
+  epdsim::BoardSettings settings = epdtest::quiet_settings();
+  settings.out_dir = (scratch / "frames").string();
+  settings.log_path = (scratch / "panel.log").string();
+  settings.console = true;
+  // Room for the empty page and three frames with their pages: each file is one write.
+  writes_left = 1 + 3 * 2;
+  const epdfile::WriteFunction previous = epdfile::set_write_function(filling_disk_write);
+  testing::internal::CaptureStderr();
+  {
+    Stream s(settings);
+    for (int i = 0; i < 6; ++i) {
+      refresh(s, EPD_UPDATE_FULL);
+    }
+  }
+  const std::string err = testing::internal::GetCapturedStderr();
+  epdfile::set_write_function(previous);
+
+  const std::string frames = (scratch / "frames").string();
+  for (const std::string& said :
+       {frames + "/004-full.png: cannot write: No space left on device\n",
+        frames + "/index.html: cannot write: No space left on device\n",
+        (scratch / "panel.log").string() + ": cannot write: No space left on device\n",
+        "; incomplete: " + frames + "/index.html, " + frames + ": 3 of 6 frames written, " +
+            (scratch / "panel.log").string() + "\n"}) {
+    EXPECT_NE(err.find(said), std::string::npos) << said << "\nin\n" << err;
+  }
+  EXPECT_NE(err.find("005-full.png: cannot write"), std::string::npos) << err;
+  std::size_t page_failures = 0;
+  for (std::size_t at = err.find("index.html: cannot write"); at != std::string::npos;
+       at = err.find("index.html: cannot write", at + 1)) {
+    ++page_failures;
+  }
+  EXPECT_EQ(page_failures, 1u) << "each file's failure is said once";
+  const std::string page = read_file(scratch / "frames" / "index.html");
+  EXPECT_NE(page.find("003-full.png"), std::string::npos);
+  EXPECT_EQ(page.find("004-full.png"), std::string::npos) << "the page lists what is there";
+  EXPECT_FALSE(fs::exists(scratch / "panel.log")) << "a log cut short is not put in place";
 }
 
 }  // namespace

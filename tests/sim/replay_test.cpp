@@ -1,6 +1,7 @@
 // Reading trace lines back, and replaying a captured trace through a fresh panel.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <cstdlib>
 #include <filesystem>
@@ -37,12 +38,68 @@ TEST(TraceLines, EveryCallReadsBackAsTheEventThatWroteIt) {
   }
 }
 
-TEST(TraceLines, OtherLinesAreNotEvents) {
-  for (const char* line :
-       {"", "   ", "# epd-sim trace 1", "12 spi 0 ZZ -> 00", "abc write 1 1", "5 write 1",
-        "5 write 1 1 1", "5 frob 1 2", "7 read 5 1", "7 read 5 -> x"}) {
-    EXPECT_FALSE(epdtrace::parse_trace_line(line).has_value()) << '"' << line << '"';
+TEST(TraceLines, BlankLinesAndCommentsAreNothing) {
+  for (const char* line : {"", "   ", "\r", "# epd-sim trace 1", "  # a note"}) {
+    EXPECT_EQ(epdtrace::read_trace_line(line).kind, epdtrace::TraceLine::Kind::kBlank)
+        << '"' << line << '"';
   }
+  EXPECT_EQ(epdtrace::read_trace_line("5\twrite  10 1\r").kind, epdtrace::TraceLine::Kind::kEvent);
+}
+
+struct BadLineCase {
+  const char* line;
+  const char* problem;
+};
+
+const BadLineCase kBadLines[] = {
+    {"12 spi 0 ZZ -> 00", "'ZZ' is not a byte of two hexadecimal digits"},
+    {"12 spi 0 112 -> 00", "'112' is not a byte of two hexadecimal digits"},
+    {"12 spi 0 -1 -> 00", "'-1' is not a byte of two hexadecimal digits"},
+    {"12 spi 0 12 -> 0", "'0' is not a byte of two hexadecimal digits"},
+    {"12 spi 2 12 -> 00", "'2' is not an SPI channel, 0 or 1"},
+    {"abc write 1 1", "'abc' is not a time in nanoseconds"},
+    {"-5 write 1 1", "'-5' is not a time in nanoseconds"},
+    {"5 write 1", "a write line reads \"T write PIN LEVEL\""},
+    {"5 write 1 1 1", "a write line reads \"T write PIN LEVEL\""},
+    {"5 write 64 1", "'64' is not a pin from 0 to 63"},
+    {"5 write 10 2", "'2' is not a level, 0 or 1"},
+    {"5 frob 1 2", "'frob' is not a call of the board library"},
+    {"7 read 5 1", "a read line reads \"T read PIN -> LEVEL\""},
+    {"7 read 5 -> x", "'x' is not a level, 0 or 1"},
+    {"7 pinMode 10 3", "'3' is not a pin mode, 0 or 1"},
+    {"7 pullUpDnControl 5 3", "'3' is not a pull from 0 to 2"},
+    {"7 spiSetup 0 0 -> 0", "'0' is not a clock in Hz from 1 to 2147483647"},
+    {"7 setup -> 2147483648", "'2147483648' is not a result from -2147483648 to 2147483647"},
+    {"7 delay 4294967296", "'4294967296' is not milliseconds from 0 to 4294967295"},
+    {"7 delay -1", "'-1' is not milliseconds from 0 to 4294967295"},
+    {"7", "a trace line is a time, a call and its values"},
+};
+
+TEST(TraceLines, EachFieldHasItsExactFormAndRange) {
+  for (const BadLineCase& c : kBadLines) {
+    const epdtrace::TraceLine read = epdtrace::read_trace_line(c.line);
+    EXPECT_EQ(read.kind, epdtrace::TraceLine::Kind::kBad) << c.line;
+    EXPECT_EQ(read.problem, c.problem) << c.line;
+    EXPECT_FALSE(epdtrace::parse_trace_line(c.line).has_value()) << c.line;
+  }
+}
+
+TEST(TraceReader, TimesNeverGoBackAndALongLineIsRefusedWithoutBeingKept) {
+  std::istringstream trace("# epd-sim trace 1\n200 write 10 1\n100 write 10 0\n" +
+                           std::string(10'000'000, '7') + "\n# " + std::string(5000, 'c') +
+                           "\n300 write 10 1");
+  epdtrace::TraceReader reader(trace);
+  ASSERT_TRUE(reader.header_ok());
+  EXPECT_EQ(reader.next()->kind, epdtrace::TraceLine::Kind::kEvent);
+  const auto back = reader.next();
+  EXPECT_EQ(back->problem, "time 100 is before the line above's 200");
+  EXPECT_EQ(reader.line_number(), 3);
+  EXPECT_EQ(reader.next()->problem, "the line is longer than any trace line");
+  const auto last = reader.next();  // the long comment is passed over
+  ASSERT_TRUE(last.has_value());
+  EXPECT_EQ(last->event.time_ns, 300u);
+  EXPECT_EQ(reader.line_number(), 6);
+  EXPECT_FALSE(reader.next().has_value());
 }
 
 // A short run of the driver, traced.
@@ -133,6 +190,20 @@ int run_replay(const std::string& arguments) {
   return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
+struct ToolRun {
+  int status = -1;
+  std::string out;
+  std::string err;
+};
+
+ToolRun replay_tool(const fs::path& dir, const std::string& arguments) {
+  const std::string command = std::string(EPD_REPLAY_PATH) + " " + arguments + " >" +
+                              (dir / "stdout").string() + " 2>" + (dir / "stderr").string();
+  const int status = std::system(command.c_str());
+  return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, read_file(dir / "stdout"),
+          read_file(dir / "stderr")};
+}
+
 TEST(Replay, TheToolSaysByItsStatusWhetherThePanelObjected) {
   const epdtest::TempDir scratch;
   const fs::path& dir = scratch.path();
@@ -149,6 +220,50 @@ TEST(Replay, TheToolSaysByItsStatusWhetherThePanelObjected) {
   EXPECT_EQ(run_replay((dir / "headless.trace").string()), 2);
   EXPECT_EQ(run_replay((dir / "missing.trace").string()), 2);
   EXPECT_EQ(run_replay(""), 2);
+}
+
+TEST(Replay, ABadLineStopsTheReplayBeforeAnythingIsWrittenUnlessLenient) {
+  const epdtest::TempDir scratch;
+  const fs::path& dir = scratch.path();
+  traced_run(dir / "clean.trace");
+  epdsim::Board::instance().reset({});
+  std::string text = read_file(dir / "clean.trace");
+  const std::size_t middle = text.find('\n', text.size() / 2) + 1;
+  text.insert(middle, "12 spi 0 112 -> 00\n");
+  std::ofstream(dir / "bad.trace") << text;
+  const long bad_line = 1 + std::count(text.begin(), text.begin() + middle, '\n');
+  const std::string outputs =
+      " --out " + (dir / "frames").string() + " --log " + (dir / "panel.log").string();
+
+  const ToolRun strict = replay_tool(dir, (dir / "bad.trace").string() + outputs);
+  EXPECT_EQ(strict.status, 2);
+  EXPECT_EQ(strict.err, "epd-replay: " + (dir / "bad.trace").string() + ":" +
+                            std::to_string(bad_line) +
+                            ": '112' is not a byte of two hexadecimal digits\n");
+  EXPECT_FALSE(fs::exists(dir / "frames"));
+  EXPECT_FALSE(fs::exists(dir / "panel.log"));
+
+  const ToolRun lenient = replay_tool(dir, (dir / "bad.trace").string() + outputs + " --lenient");
+  EXPECT_EQ(lenient.status, 0);
+  EXPECT_NE(lenient.err.find(":" + std::to_string(bad_line) +
+                             ": '112' is not a byte of two hexadecimal digits; skipped\n"),
+            std::string::npos)
+      << lenient.err;
+  EXPECT_TRUE(fs::exists(dir / "frames" / "002-partial.png"));
+  EXPECT_TRUE(fs::exists(dir / "panel.log"));
+}
+
+TEST(Replay, UsageGoesToStandardOutputAndABadOptionIsNamed) {
+  const epdtest::TempDir scratch;
+  const ToolRun help = replay_tool(scratch.path(), "--help");
+  EXPECT_EQ(help.status, 0);
+  EXPECT_EQ(help.out.rfind("usage: epd-replay TRACE", 0), 0u) << help.out;
+  EXPECT_EQ(help.err, "");
+  const ToolRun bad = replay_tool(scratch.path(), "run.trace --frames x");
+  EXPECT_EQ(bad.status, 2);
+  EXPECT_EQ(bad.err, "epd-replay: unknown option '--frames' (see --help)\n");
+  const ToolRun model = replay_tool(scratch.path(), "--partial kept run.trace");
+  EXPECT_EQ(model.err, "epd-replay: --partial takes copy or keep, not 'kept' (see --help)\n");
 }
 
 }  // namespace

@@ -1,5 +1,10 @@
 // The command line: usage, and every bad input told in one line with nothing written.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <future>
+
+#include <sys/stat.h>
 
 #include <cstdlib>
 #include <fstream>
@@ -156,6 +161,13 @@ const BadInput kBadInputs[] = {
        return args;
      },
      "more than one input file"},
+    {"same_table_names",
+     [](const epdtest::TempDir& dir) {
+       auto args = input(dir, "good.png", good_png_bytes(dir));
+       args.insert(args.end(), {"--name-black", "picture", "--name-red", "picture"});
+       return args;
+     },
+     "--name-black and --name-red must differ"},
     {"fit_with_glyphs",
      [](const epdtest::TempDir& dir) {
        auto args = input(dir, "good.png", good_png_bytes(dir));
@@ -213,6 +225,26 @@ TEST(Cli, UnwritableOutputIsToldWithItsNameAndLeavesNothing) {
   }
 }
 
+TEST(Cli, OutputToAFifoStreamsIntoItAndALinkHasItsTargetReplaced) {
+  epdtest::TempDir dir;
+  const std::string in = input(dir, "good.png", good_png_bytes(dir)).front();
+  const epdtest::ToolRun wanted = run_tool({in, "--format", "raw", "-o", (dir / "want").string()});
+  ASSERT_EQ(wanted.status, 0);
+  const std::vector<std::uint8_t> expected = epdtest::read_bytes(dir / "want");
+
+  ASSERT_EQ(::mkfifo((dir / "pipe").c_str(), 0600), 0);
+  auto reader = std::async(std::launch::async, [&] { return epdtest::read_bytes(dir / "pipe"); });
+  EXPECT_EQ(run_tool({in, "--format", "raw", "-o", (dir / "pipe").string()}).status, 0);
+  EXPECT_EQ(reader.get(), expected);
+  EXPECT_TRUE(std::filesystem::is_fifo(dir / "pipe"));
+
+  epdtest::write_bytes(dir / "target.raw", {1, 2, 3});
+  std::filesystem::create_symlink("target.raw", dir / "link.raw");
+  EXPECT_EQ(run_tool({in, "-o", (dir / "link.raw").string()}).status, 0);
+  EXPECT_TRUE(std::filesystem::is_symlink(dir / "link.raw"));
+  EXPECT_EQ(epdtest::read_bytes(dir / "target.raw"), expected);
+}
+
 TEST(Cli, NoInputOrNoOutputIsAUsageFault) {
   epdtest::TempDir dir;
   const std::string in = input(dir, "good.png", good_png_bytes(dir)).front();
@@ -239,16 +271,58 @@ TEST(Cli, OutputFormatFollowsTheFileNameUnlessGiven) {
   epdtest::TempDir dir;
   const std::string in = input(dir, "good.png", good_png_bytes(dir)).front();
   ASSERT_EQ(run_tool({in, "-o", (dir / "a.bin").string()}).status, 0);
+  ASSERT_EQ(run_tool({in, "-o", (dir / "a.raw").string()}).status, 0);
   ASSERT_EQ(run_tool({in, "-o", (dir / "a.png").string()}).status, 0);
   ASSERT_EQ(run_tool({in, "-o", (dir / "a.png.cpp").string()}).status, 0);
   ASSERT_EQ(run_tool({in, "--format", "raw", "-o", (dir / "b.png").string()}).status, 0);
   EXPECT_EQ(epdtest::read_bytes(dir / "a.bin").size(), 8000u);
+  EXPECT_EQ(epdtest::read_bytes(dir / "a.raw"), epdtest::read_bytes(dir / "a.bin"));
   EXPECT_EQ(epdtest::read_rgb(dir / "a.png").width, 250);
   EXPECT_EQ(epdtest::read_bytes(dir / "a.png.cpp").front(), '/');
   EXPECT_EQ(epdtest::read_bytes(dir / "b.png"), epdtest::read_bytes(dir / "a.bin"));
   // Only the outputs asked for: no temporary files left beside them.
-  EXPECT_EQ(dir.files(),
-            (std::vector<std::string>{"a.bin", "a.png", "a.png.cpp", "b.png", "good.png"}));
+  EXPECT_EQ(dir.files(), (std::vector<std::string>{"a.bin", "a.png", "a.png.cpp", "a.raw", "b.png",
+                                                   "good.png"}));
+}
+
+// Sets the process's file mode mask for a scope, and puts the earlier one back.
+class ScopedUmask {
+ public:
+  explicit ScopedUmask(mode_t mask) : earlier_(::umask(mask)) {}
+  ~ScopedUmask() { ::umask(earlier_); }
+  ScopedUmask(const ScopedUmask&) = delete;
+  ScopedUmask& operator=(const ScopedUmask&) = delete;
+
+ private:
+  mode_t earlier_;
+};
+
+TEST(Cli, OutputFilesFollowTheUmask) {
+  epdtest::TempDir dir;
+  const std::string in = input(dir, "good.png", good_png_bytes(dir)).front();
+  struct Case {
+    mode_t umask;
+    std::filesystem::perms mode;
+  };
+  using std::filesystem::perms;
+  const Case cases[] = {
+      {027, perms::owner_read | perms::owner_write | perms::group_read},
+      {022, perms::owner_read | perms::owner_write | perms::group_read | perms::others_read},
+      {002, perms::owner_read | perms::owner_write | perms::group_read | perms::group_write |
+                perms::others_read},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << "umask 0" << std::oct << c.umask);
+    for (const char* name : {"out.cpp", "out.bin", "out.png"}) {
+      SCOPED_TRACE(name);
+      std::filesystem::remove(dir / name);
+      {
+        const ScopedUmask mask(c.umask);
+        ASSERT_EQ(run_tool({in, "-o", (dir / name).string()}).status, 0);
+      }
+      EXPECT_EQ(std::filesystem::status(dir / name).permissions(), c.mode);
+    }
+  }
 }
 
 // The built program itself: exit status and streams as a shell sees them.

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <fstream>
+#include <functional>
 #include <regex>
 
 #include "tests/tools/png_files.h"
@@ -148,11 +149,63 @@ double share(const epdimg::InkImage& image, Ink ink, int x_begin, int x_end) {
   return static_cast<double>(count) / ((x_end - x_begin) * image.height);
 }
 
-class DitherTest : public ConvertTest, public testing::WithParamInterface<epdimg::Dither> {};
+// A kernel, and the exact inks it gives the patch of GreyPatchTakesItsExactInkPattern.
+struct Kernel {
+  const char* name;
+  epdimg::Dither dither;
+  const char* patch;  // a line per row, each after a line end
+};
+
+void PrintTo(const Kernel& k, std::ostream* os) {
+  *os << k.name;
+}
+
+class DitherTest : public ConvertTest, public testing::WithParamInterface<Kernel> {
+ protected:
+  epdimg::Dither kernel() const { return GetParam().dither; }
+};
+
+// A patch of 50% grey on a white page, and the view around it that the patterns show:
+// 16 x 9 pixels from two columns left of and one row above the patch, one row a line, '#'
+// black, '.' white, 'r' red.
+constexpr int kPatchLeft = 100, kPatchTop = 50, kPatchWidth = 12, kPatchHeight = 6;
+constexpr int kViewLeft = kPatchLeft - 2, kViewTop = kPatchTop - 1;
+constexpr int kViewWidth = kPatchWidth + 4, kViewHeight = kPatchHeight + 3;
+
+TEST_P(DitherTest, GreyPatchTakesItsExactInkPattern) {
+  // White spreads no error, so the patch's error is all that moves, and only right of and
+  // below the pixels it leaves.
+  const auto page = epdtest::rgb_png(250, 122, [](int x, int y) {
+    const bool grey = x >= kPatchLeft && x < kPatchLeft + kPatchWidth && y >= kPatchTop &&
+                      y < kPatchTop + kPatchHeight;
+    return grey ? Rgb{128, 128, 128} : kWhite;
+  });
+  const epdimg::InkImage got = inks(page, kernel());
+  std::string view;
+  int elsewhere = 0;
+  for (int y = 0; y < 122; ++y) {
+    std::string row;
+    for (int x = 0; x < 250; ++x) {
+      const Ink ink = got.at(x, y);
+      const bool inside = x >= kViewLeft && x < kViewLeft + kViewWidth && y >= kViewTop &&
+                          y < kViewTop + kViewHeight;
+      if (inside) {
+        row += ink == Ink::kBlack ? '#' : ink == Ink::kRed ? 'r' : '.';
+      } else {
+        elsewhere += ink != Ink::kWhite;
+      }
+    }
+    if (!row.empty()) {
+      view += "\n" + row;
+    }
+  }
+  EXPECT_EQ(view + "\n", GetParam().patch);
+  EXPECT_EQ(elsewhere, 0) << "pixels outside the view that are not white";
+}
 
 TEST_P(DitherTest, HalfGreyComesOutAboutHalfBlackWithNoRed) {
   const auto grey = epdtest::rgb_png(250, 122, [](int, int) { return Rgb{128, 128, 128}; });
-  const epdimg::InkImage got = inks(grey, GetParam());
+  const epdimg::InkImage got = inks(grey, kernel());
   EXPECT_NEAR(share(got, Ink::kBlack, 0, 250), 0.5, 0.08);
   EXPECT_EQ(share(got, Ink::kRed, 0, 250), 0.0);
 }
@@ -162,7 +215,7 @@ TEST_P(DitherTest, GreyRampDarkensSmoothlyWithNoRed) {
     const auto v = static_cast<std::uint8_t>(x * 255 / 249);
     return Rgb{v, v, v};
   });
-  const epdimg::InkImage got = inks(ramp, GetParam());
+  const epdimg::InkImage got = inks(ramp, kernel());
   EXPECT_EQ(share(got, Ink::kRed, 0, 250), 0.0);
   // Darker on the left, lighter on the right, step by step.
   double previous = 1.0;
@@ -178,7 +231,7 @@ TEST_P(DitherTest, PanelColoursStayExactlyAsDrawn) {
     const int k = (x / 7 + y / 5) % 3;
     return k == 0 ? kWhite : k == 1 ? kBlack : kRed;
   });
-  epdimg::InkImage got = inks(stripes, GetParam());
+  epdimg::InkImage got = inks(stripes, kernel());
   for (int y = 0; y < 122; ++y) {
     for (int x = 0; x < 250; ++x) {
       const int k = (x / 7 + y / 5) % 3;
@@ -194,72 +247,107 @@ TEST_P(DitherTest, PinkDithersToRedAndWhiteNeverBlackAndRedAtOnce) {
   });
   epdtest::write_png(dir_ / "hues.png", hues);
   const epdimg::Planes planes =
-      epdimg::to_planes(epdimg::map_inks(epdimg::read_png(dir_ / "hues.png"), GetParam()));
+      epdimg::to_planes(epdimg::map_inks(epdimg::read_png(dir_ / "hues.png"), kernel()));
   for (std::size_t i = 0; i < planes.black.size(); ++i) {
     ASSERT_EQ(~planes.black[i] & ~planes.red[i] & 0xFF, 0) << "byte " << i;
   }
 
   const auto pink = epdtest::rgb_png(250, 122, [](int, int) { return Rgb{240, 140, 150}; });
-  const epdimg::InkImage got = inks(pink, GetParam());
+  const epdimg::InkImage got = inks(pink, kernel());
   EXPECT_GT(share(got, Ink::kRed, 0, 250), 0.2);
   EXPECT_GT(share(got, Ink::kWhite, 0, 250), 0.2);
   EXPECT_LT(share(got, Ink::kBlack, 0, 250), 0.1);
 }
 
-}  // namespace
+// What each kernel makes of the patch: 12 x 6 pixels of 50% grey from column 2 of row 1.
+constexpr const char* kFloydPatch = R"(
+................
+...#.#.#.#.#.#..
+..#.#.#.#.#.#...
+...#.#..#..#.#..
+..#.#.#.#.#.#...
+...#..#.#.#..#..
+...#.#.#.#.#.#..
+................
+................
+)";
+constexpr const char* kAtkinsonPatch = R"(
+................
+...#..#..#..#...
+...##.##.##.#...
+..#..#..#..#.#..
+..#..#..#..#.#..
+...##.##.##.....
+...#..#..#..##..
+................
+................
+)";
 
-namespace epdimg {
-void PrintTo(Dither d, std::ostream* os) {
-  *os << static_cast<int>(d);
-}
-}  // namespace epdimg
-
-namespace {
-INSTANTIATE_TEST_SUITE_P(BothKernels, DitherTest,
-                         testing::Values(epdimg::Dither::kFloydSteinberg,
-                                         epdimg::Dither::kAtkinson),
-                         [](const testing::TestParamInfo<epdimg::Dither>& info) {
-                           return info.param == epdimg::Dither::kAtkinson ? "atkinson" : "floyd";
-                         });
+INSTANTIATE_TEST_SUITE_P(
+    BothKernels, DitherTest,
+    testing::Values(Kernel{"floyd", epdimg::Dither::kFloydSteinberg, kFloydPatch},
+                    Kernel{"atkinson", epdimg::Dither::kAtkinson, kAtkinsonPatch}),
+    [](const testing::TestParamInfo<Kernel>& info) { return info.param.name; });
 
 // ---- Scaling -------------------------------------------------------------------------------
 
-TEST_F(ConvertTest, FitScalesAndLetterboxesOnWhite) {
-  struct Case {
-    int width, height;
-    int left, right;  // landscape columns that the picture covers after --fit
-  };
-  // A black square 100 x 100 becomes 122 x 122 in the middle; a 500 x 244 picture fills all.
-  for (const Case c : {Case{100, 100, 64, 186}, Case{500, 244, 0, 250}, Case{61, 125, 0, 250}}) {
-    const auto black = epdtest::rgb_png(c.width, c.height, [](int, int) { return kBlack; });
-    const auto planes = raw_planes(black, {"--fit"});
-    ASSERT_EQ(planes.size(), 8000u);
-    const epdimg::Planes split = [&] {
-      epdimg::Planes p;
-      std::copy(planes.begin(), planes.begin() + 4000, p.black.begin());
-      std::copy(planes.begin() + 4000, planes.end(), p.red.begin());
-      return p;
-    }();
-    const epdimg::InkImage shown = epdimg::from_planes(split);
-    for (int x = 0; x < 250; ++x) {
-      const bool inside = x >= c.left && x < c.right;
-      EXPECT_EQ(shown.at(x, 61), inside ? Ink::kBlack : Ink::kWhite)
-          << c.width << "x" << c.height << " at x " << x;
-    }
-  }
+// An L of black down the left and red along the top on white, so that a turn or a mirror
+// of the picture shows: black where x < left, red where y < top, white elsewhere.
+Rgb ell(int x, int y, int left, int top) {
+  return x < left ? kBlack : y < top ? kRed : kWhite;
+}
+Ink ell_ink(int x, int y, int left, int top) {
+  return x < left ? Ink::kBlack : y < top ? Ink::kRed : Ink::kWhite;
 }
 
-TEST_F(ConvertTest, FitKeepsDetailLeftToRight) {
-  // Twice the landscape size: left half black, right half red.
-  const auto halves =
-      epdtest::rgb_png(500, 244, [](int x, int) { return x < 250 ? kBlack : kRed; });
-  const auto planes = raw_planes(halves, {"--fit"});
-  epdimg::Planes split;
-  std::copy(planes.begin(), planes.begin() + 4000, split.black.begin());
-  std::copy(planes.begin() + 4000, planes.end(), split.red.begin());
-  const epdimg::InkImage shown = epdimg::from_planes(split);
-  EXPECT_EQ(share(shown, Ink::kBlack, 0, 125), 1.0);
-  EXPECT_EQ(share(shown, Ink::kRed, 125, 250), 1.0);
+TEST_F(ConvertTest, FitScalesIntoTheRightViewAndLetterboxesOnWhite) {
+  struct Case {
+    const char* name;
+    int width, height;
+    std::function<Rgb(int x, int y)> colour;
+    std::function<Ink(int x, int y)> shown;  // what each landscape pixel shows after --fit
+  };
+  const Case cases[] = {
+      // A square is scaled into the landscape view: 100 x 100 becomes 122 x 122 in the middle.
+      {"black square", 100, 100, [](int, int) { return kBlack; },
+       [](int x, int) { return x >= 64 && x < 186 ? Ink::kBlack : Ink::kWhite; }},
+      {"black wide picture", 500, 244, [](int, int) { return kBlack; },
+       [](int, int) { return Ink::kBlack; }},
+      {"black tall picture", 61, 125, [](int, int) { return kBlack; },
+       [](int, int) { return Ink::kBlack; }},
+      // Twice the landscape size, left half black and right half red: halved, detail kept.
+      {"wide picture in halves", 500, 244, [](int x, int) { return x < 250 ? kBlack : kRed; },
+       [](int x, int) { return x < 125 ? Ink::kBlack : Ink::kRed; }},
+      // A square takes the landscape view as it is, not the portrait view turned.
+      {"square with an L", 122, 122, [](int x, int y) { return ell(x, y, 40, 30); },
+       [](int x, int y) { return x >= 64 && x < 186 ? ell_ink(x - 64, y, 40, 30) : Ink::kWhite; }},
+      // Wide: halved into the landscape view.
+      {"wide picture with an L", 500, 244, [](int x, int y) { return ell(x, y, 100, 60); },
+       [](int x, int y) { return ell_ink(2 * x, 2 * y, 100, 60); }},
+      // Tall: doubled into the portrait view, which is turned: landscape (x, y) is portrait
+      // (121 - y, x), here the picture's pixel ((121 - y) / 2, x / 2).
+      {"tall picture with an L", 61, 125, [](int x, int y) { return ell(x, y, 20, 30); },
+       [](int x, int y) { return ell_ink((121 - y) / 2, x / 2, 20, 30); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const auto planes = raw_planes(epdtest::rgb_png(c.width, c.height, c.colour), {"--fit"});
+    ASSERT_EQ(planes.size(), 8000u);
+    epdimg::Planes split;
+    std::copy(planes.begin(), planes.begin() + 4000, split.black.begin());
+    std::copy(planes.begin() + 4000, planes.end(), split.red.begin());
+    const epdimg::InkImage shown = epdimg::from_planes(split);
+    int wrong = 0;
+    for (int y = 0; y < 122; ++y) {
+      for (int x = 0; x < 250; ++x) {
+        if (shown.at(x, y) != c.shown(x, y) && wrong++ < 5) {
+          ADD_FAILURE() << "at (" << x << ", " << y << ") ink " << static_cast<int>(shown.at(x, y))
+                        << ", expected " << static_cast<int>(c.shown(x, y));
+        }
+      }
+    }
+    EXPECT_EQ(wrong, 0) << "pixels that differ";
+  }
 }
 
 // ---- Outputs -------------------------------------------------------------------------------

@@ -3,12 +3,12 @@
 #include <algorithm>
 #include <array>
 #include <cstdint>
-#include <fstream>
 #include <stdexcept>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "files/output_file.h"
 #include "png/png_writer.h"
 
 namespace fontgen {
@@ -51,10 +51,9 @@ class Canvas {
   void save(const std::filesystem::path& path) const {
     const std::vector<std::uint8_t> png =
         epdpng::encode({width_, height_, epdpng::Channels::kGrey, pixels_.data()});
-    std::ofstream out(path, std::ios::binary);
-    out.write(reinterpret_cast<const char*>(png.data()), static_cast<std::streamsize>(png.size()));
-    if (!out.flush()) {
-      throw std::runtime_error("cannot write " + path.string());
+    const std::string error = epdfile::write_whole_file(path.string(), png.data(), png.size());
+    if (!error.empty()) {
+      throw std::runtime_error(path.string() + ": " + error);
     }
   }
 

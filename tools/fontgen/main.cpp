@@ -6,10 +6,12 @@
 #include <iostream>
 #include <map>
 #include <optional>
+#include <sstream>
 #include <stdexcept>
 #include <string>
 #include <vector>
 
+#include "files/output_file.h"
 #include "font_cuts.h"
 #include "glyph_sheet.h"
 #include "glyph_text.h"
@@ -38,42 +40,38 @@ struct Options {
   std::optional<fs::path> raster;
 };
 
-std::optional<Options> parse_options(int argc, char** argv) {
-  std::map<std::string, std::string> values;
-  for (int i = 1; i < argc; i += 2) {
+// The options, or a sentence saying what is wrong with them.
+std::string parse_options(int argc, char** argv, Options& options) {
+  std::map<std::string, fs::path*> paths = {
+      {"--faces", &options.faces}, {"--glyphs", &options.glyphs}, {"--out", &options.out}};
+  for (int i = 1; i < argc; ++i) {
     const std::string name = argv[i];
-    if (i + 1 >= argc || name.rfind("--", 0) != 0 || values.contains(name)) {
-      return std::nullopt;
+    const bool optional = name == "--sheet" || name == "--raster";
+    if (!optional && !paths.contains(name)) {
+      return "unknown option '" + name + "'";
     }
-    values[name] = argv[i + 1];
-  }
-  Options options;
-  for (const auto& [name, value] : values) {
-    if (name == "--faces") {
-      options.faces = value;
-    } else if (name == "--glyphs") {
-      options.glyphs = value;
-    } else if (name == "--out") {
-      options.out = value;
-    } else if (name == "--sheet") {
+    if (i + 1 >= argc) {
+      return name + " needs a value";
+    }
+    const fs::path value = argv[++i];
+    if (name == "--sheet") {
       options.sheet = value;
     } else if (name == "--raster") {
       options.raster = value;
     } else {
-      return std::nullopt;
+      *paths[name] = value;
     }
   }
   if (options.faces.empty() || options.glyphs.empty() || options.out.empty()) {
-    return std::nullopt;
+    return "--faces, --glyphs and --out are needed";
   }
-  return options;
+  return "";
 }
 
 void write_text(const fs::path& path, const std::string& text) {
-  std::ofstream out(path, std::ios::binary);
-  out << text;
-  if (!out.flush()) {
-    throw std::runtime_error("cannot write " + path.string());
+  const std::string error = epdfile::write_whole_file(path.string(), text.data(), text.size());
+  if (!error.empty()) {
+    throw std::runtime_error(path.string() + ": " + error);
   }
 }
 
@@ -93,15 +91,13 @@ GlyphSet rasterise(const FontCut& cut, const fs::path& faces) {
 }
 
 void write_raster(const fs::path& path, const FontCut& cut, const GlyphSet& glyphs) {
-  std::ofstream out(path);
+  std::ostringstream out;
   out << "; " << cut.name << " as rasterised, " << cut.width << " x " << cut.height << "\n";
   for (int code = kFirstCode; code <= kLastCode; ++code) {
     out << '\n';
     write_glyph_block(out, code, glyphs[static_cast<std::size_t>(code - kFirstCode)]);
   }
-  if (!out.flush()) {
-    throw std::runtime_error("cannot write " + path.string());
-  }
+  write_text(path, out.str());
 }
 
 void apply_touch_ups(GlyphSet& glyphs, const GlyphBlocks& touch_ups) {
@@ -149,13 +145,17 @@ void run(const Options& options) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  const std::optional<Options> options = parse_options(argc, argv);
-  if (!options) {
-    std::cerr << kUsage;
+  if (argc == 2 && (std::string(argv[1]) == "--help" || std::string(argv[1]) == "-h")) {
+    std::cout << kUsage;
+    return 0;
+  }
+  Options options;
+  if (const std::string problem = parse_options(argc, argv, options); !problem.empty()) {
+    std::cerr << "fontgen: " << problem << " (see --help)\n";
     return 2;
   }
   try {
-    run(*options);
+    run(options);
   } catch (const std::exception& error) {
     std::cerr << "fontgen: " << error.what() << '\n';
     return 1;

@@ -14,7 +14,8 @@ Converts a PNG into a picture for the {portrait} white/black/red panel: two plan
 (black and red) of {rows} rows of {row_bytes} bytes, or, with --glyph, window pictures for the clock.
 
 Options:
-  -o, --output FILE     where to write (required); written whole or not at all
+  -o, --output FILE     where to write (required), - for standard output; a file is
+                        written whole or not at all
   --format c|raw|png    c: C source with the tables, which compiles as C and as C++
                         (default, unless FILE ends in .png or .bin/.raw); raw: the black
                         plane then the red plane, {planes_bytes} bytes; png: a preview of
@@ -248,7 +249,8 @@ Options parse(const std::vector<std::string>& args) {
   if (!options.header.empty() && format_for(options) != Format::kSource) {
     throw ImageError("--header goes with C output (--format c), not with raw or png");
   }
-  if (!options.header.empty() && std::filesystem::path(options.header).filename().empty()) {
+  if (options.header == "-" ||
+      (!options.header.empty() && std::filesystem::path(options.header).filename().empty())) {
     throw ImageError("--header takes a file name, not '" + options.header + "'");
   }
   if (options.header == options.output) {
@@ -278,9 +280,9 @@ std::string source_include(const Options& options) {
 }
 
 // The output file, and the header beside it when one is asked for.
-std::vector<OutputFile> source_outputs(const Options& options, const std::vector<Table>& tables) {
+std::vector<Output> source_outputs(const Options& options, const std::vector<Table>& tables) {
   const std::string from = source_name(options);
-  std::vector<OutputFile> files = {
+  std::vector<Output> files = {
       {options.output, as_bytes(c_source(tables, from, source_include(options)))}};
   if (!options.header.empty()) {
     const std::string file_name = std::filesystem::path(options.header).filename().string();
@@ -290,7 +292,7 @@ std::vector<OutputFile> source_outputs(const Options& options, const std::vector
 }
 
 struct Conversion {
-  std::vector<OutputFile> files;
+  std::vector<Output> files;
   std::string warning;  // empty, or one line for the user
 };
 
@@ -368,7 +370,7 @@ int run(const std::vector<std::string>& args, std::ostream& out, std::ostream& e
       return 0;
     }
     const Conversion conversion = convert(options);
-    write_files_atomically(conversion.files);
+    write_outputs(conversion.files);
     if (!conversion.warning.empty()) {
       err << "epd-image: warning: " << options.input << ": " << conversion.warning << "\n";
     }

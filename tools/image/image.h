@@ -161,19 +161,18 @@ std::string c_header(const std::vector<Table>& tables, const std::string& source
 // An 8-bit RGB PNG of the inks in the panel's colours.
 std::vector<std::uint8_t> encode_png(const InkImage& image);
 
-// Writes a temporary file beside `path` and renames it into place; on any failure nothing
-// is left behind and ImageError is thrown.
-void write_file_atomically(const std::filesystem::path& path,
-                           const std::vector<std::uint8_t>& bytes);
+// Writes `bytes` to `path` whole or not at all: a regular file (or the target of a link) is
+// replaced only once the new one is complete, a device or FIFO is written in place, and "-"
+// is standard output. Throws ImageError.
+void write_output(const std::string& path, const std::vector<std::uint8_t>& bytes);
 
-struct OutputFile {
-  std::filesystem::path path;
+struct Output {
+  std::string path;
   std::vector<std::uint8_t> bytes;
 };
-// The same for several files: each is written beside its place, and all are renamed into
-// place only once every one is written. A failure is thrown as ImageError with the file's
-// name in front.
-void write_files_atomically(const std::vector<OutputFile>& files);
+// The same for several outputs, none put in place unless every one could be written. A
+// failure is thrown as ImageError with the output's path in front.
+void write_outputs(const std::vector<Output>& outputs);
 
 bool is_identifier(const std::string& name);
 

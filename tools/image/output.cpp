@@ -1,15 +1,9 @@
-// Writing tables as C source, and writing files so that a failure leaves nothing behind.
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
+// Writing tables as C source and headers, and writing outputs whole or not at all.
 #include <cctype>
-#include <cerrno>
-#include <cstdio>
-#include <cstring>
 #include <memory>
 
 #include "csource/c_table.h"
+#include "files/output_file.h"
 #include "tools/image/image.h"
 
 namespace epdimg {
@@ -46,7 +40,7 @@ void append_table(std::string& out, const Table& table) {
   out += "};\n";
 }
 
-// "photo.h" becomes PHOTO_H; a name that starts with a digit gets a letter in front.
+// "photo.h" becomes PHOTO_H; a name that starts with a digit gets a prefix.
 std::string include_guard(const std::string& file_name) {
   std::string guard;
   for (char c : file_name) {
@@ -58,72 +52,6 @@ std::string include_guard(const std::string& file_name) {
   }
   return guard;
 }
-
-std::string system_error(const char* what) {
-  return std::string(what) + ": " + std::strerror(errno);
-}
-
-// Closes and, unless released, removes the temporary file.
-class TemporaryFile {
- public:
-  explicit TemporaryFile(const std::filesystem::path& target) {
-    const std::filesystem::path dir = target.has_parent_path() ? target.parent_path() : ".";
-    // A hidden name beside the target; built with append, which g++ 12 does not misread.
-    name_ = (dir / std::string(".").append(target.filename().string()).append(".XXXXXX")).string();
-    fd_ = mkstemp(name_.data());
-    if (fd_ < 0) {
-      throw ImageError(system_error("cannot create a file there"));
-    }
-  }
-  ~TemporaryFile() {
-    if (fd_ >= 0) {
-      ::close(fd_);
-    }
-    if (!kept_) {
-      ::unlink(name_.c_str());
-    }
-  }
-  TemporaryFile(const TemporaryFile&) = delete;
-  TemporaryFile& operator=(const TemporaryFile&) = delete;
-
-  void write_all(const std::vector<std::uint8_t>& bytes) {
-    std::size_t done = 0;
-    while (done < bytes.size()) {
-      const ssize_t n = ::write(fd_, bytes.data() + done, bytes.size() - done);
-      if (n < 0 && errno == EINTR) {
-        continue;
-      }
-      if (n <= 0) {
-        throw ImageError(system_error("cannot write"));
-      }
-      done += static_cast<std::size_t>(n);
-    }
-  }
-
-  // mkstemp makes the file private; give it the permissions of any new file.
-  void make_ordinary() {
-    const mode_t mask = ::umask(0);
-    ::umask(mask);
-    ::fchmod(fd_, 0666 & ~mask);
-  }
-
-  void rename_to(const std::filesystem::path& target) {
-    const int fd = fd_;
-    fd_ = -1;
-    if (::close(fd) != 0) {
-      throw ImageError(system_error("cannot write"));
-    }
-    if (::rename(name_.c_str(), target.c_str()) != 0) {
-      throw ImageError(system_error("cannot write"));
-    }
-    kept_ = true;
-  }
-
- private:
-  std::string name_;
-  int fd_ = -1;
-  bool kept_ = false;
-};
 
 }  // namespace
 
@@ -168,31 +96,30 @@ std::string c_header(const std::vector<Table>& tables, const std::string& source
   return out;
 }
 
-void write_file_atomically(const std::filesystem::path& path,
-                           const std::vector<std::uint8_t>& bytes) {
-  TemporaryFile file(path);
-  file.write_all(bytes);
-  file.make_ordinary();
-  file.rename_to(path);
+void write_output(const std::string& path, const std::vector<std::uint8_t>& bytes) {
+  const std::string error =
+      epdfile::write_whole_file(path, bytes.data(), bytes.size(), epdfile::Dash::kIsStandardOutput);
+  if (!error.empty()) {
+    throw ImageError(error);
+  }
 }
 
-void write_files_atomically(const std::vector<OutputFile>& files) {
-  std::vector<std::unique_ptr<TemporaryFile>> written;
-  const OutputFile* current = nullptr;
-  try {
-    for (const OutputFile& file : files) {
-      current = &file;
-      written.push_back(std::make_unique<TemporaryFile>(file.path));
-      written.back()->write_all(file.bytes);
-      written.back()->make_ordinary();
+void write_outputs(const std::vector<Output>& outputs) {
+  // Every file is opened and written before any is put in place: the usual faults (no such
+  // folder, no right to write there, a full disk) stop the run with nothing replaced.
+  std::vector<std::unique_ptr<epdfile::OutputFile>> files;
+  for (const Output& output : outputs) {
+    files.push_back(
+        std::make_unique<epdfile::OutputFile>(output.path, epdfile::Dash::kIsStandardOutput));
+    files.back()->write(output.bytes.data(), output.bytes.size());
+    if (!files.back()->ok()) {
+      throw ImageError(output.path + ": " + files.back()->error());
     }
-    // Renames within a folder that took a new file: only a vanished folder stops them.
-    for (std::size_t i = 0; i < files.size(); ++i) {
-      current = &files[i];
-      written[i]->rename_to(files[i].path);
+  }
+  for (const auto& file : files) {
+    if (!file->commit()) {
+      throw ImageError(file->path() + ": " + file->error());
     }
-  } catch (const ImageError& e) {
-    throw ImageError(current->path.string() + ": " + e.what());
   }
 }
 

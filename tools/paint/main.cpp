@@ -37,7 +37,7 @@ int paint(const std::filesystem::path& fonts_dir, const std::filesystem::path& o
   for (const Picture& p : pictures) {
     const std::filesystem::path path = out / p.name;
     try {
-      epdimg::write_file_atomically(path, p.draw(fonts).png());
+      epdimg::write_output(path.string(), p.draw(fonts).png());
     } catch (const std::exception& e) {
       std::cerr << "epd-paint: " << path.string() << ": " << e.what() << "\n";
       return 1;

@@ -1,5 +1,7 @@
 // epd-replay: runs a captured trace through the emulated panel and shows what the panel
-// would have displayed and refused.
+// would have displayed and refused. The trace is read whole before anything is replayed or
+// written, so a bad trace leaves no output behind.
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <fstream>
@@ -13,8 +15,8 @@ namespace {
 
 constexpr const char* kUsage =
     "usage: epd-replay TRACE [--out DIR] [--log FILE] [--vcd FILE] [--preview]\n"
-    "                  [--partial copy|keep]\n"
-    "Replays a trace written with EPD_SIM_TRACE through the emulated panel.\n"
+    "                  [--partial copy|keep] [--lenient]\n"
+    "Replays a trace written with EPD_TRACE or EPD_SIM_TRACE through the emulated panel.\n"
     "  --out DIR   a PNG of every displayed frame and DIR/index.html\n"
     "  --log FILE  the decoded command log\n"
     "  --vcd FILE  the line-level waveform\n"
@@ -23,65 +25,112 @@ constexpr const char* kUsage =
     "              after a partial refresh the controller copies the black memory into\n"
     "              the red one (copy, the default) or keeps the red memory as written\n"
     "              (keep); under keep, pixels of earlier windows may stay as ghosts\n"
-    "Exit status: 0 when the panel made no report, 1 when it did, 2 for a bad trace or usage,\n"
-    "3 when the traced program waited on the busy line of a sleeping panel.\n";
+    "  --lenient   skip the lines that are not trace lines (each is named) instead of\n"
+    "              refusing the trace\n"
+    "  -h, --help  show this text\n"
+    "Exit status: 0 when the panel made no report, 1 when it did, 2 for a bad trace or usage\n"
+    "(nothing is written then), 3 when the traced program waited on the busy line of a\n"
+    "sleeping panel, 4 when an output could not be written whole (each such file is named\n"
+    "on standard error; a file already there is left as it was).\n";
 
-bool parse_arguments(int argc, char** argv, std::string& trace, epdsim::BoardSettings& s) {
+constexpr int kStatusBadTrace = 2;
+constexpr int kStatusOutputsIncomplete = 4;
+constexpr std::size_t kBadLinesNamed = 10;  // with --lenient
+
+struct Options {
+  std::string trace;
+  epdsim::BoardSettings settings;
+  bool lenient = false;
+  bool help = false;
+};
+
+// The arguments, or a sentence saying what is wrong with them.
+std::string parse_arguments(int argc, char** argv, Options& o) {
   for (int i = 1; i < argc; ++i) {
-    const char* arg = argv[i];
+    const std::string arg = argv[i];
     const bool has_value = i + 1 < argc;
-    if (std::strcmp(arg, "--out") == 0 && has_value) {
-      s.out_dir = argv[++i];
-    } else if (std::strcmp(arg, "--log") == 0 && has_value) {
-      s.log_path = argv[++i];
-    } else if (std::strcmp(arg, "--vcd") == 0 && has_value) {
-      s.vcd_path = argv[++i];
-    } else if (std::strcmp(arg, "--preview") == 0) {
-      s.preview = true;
-    } else if (std::strcmp(arg, "--partial") == 0 && has_value) {
-      const char* model = argv[++i];
-      if (std::strcmp(model, "copy") != 0 && std::strcmp(model, "keep") != 0) {
-        return false;
+    if (arg == "-h" || arg == "--help") {
+      o.help = true;
+    } else if ((arg == "--out" || arg == "--log" || arg == "--vcd" || arg == "--partial") &&
+               !has_value) {
+      return arg + " needs a value";
+    } else if (arg == "--out") {
+      o.settings.out_dir = argv[++i];
+    } else if (arg == "--log") {
+      o.settings.log_path = argv[++i];
+    } else if (arg == "--vcd") {
+      o.settings.vcd_path = argv[++i];
+    } else if (arg == "--partial") {
+      const std::string model = argv[++i];
+      if (model != "copy" && model != "keep") {
+        return "--partial takes copy or keep, not '" + model + "'";
       }
-      s.partial = std::strcmp(model, "keep") == 0 ? epdsim::PartialModel::kKeep
-                                                  : epdsim::PartialModel::kCopy;
-    } else if (arg[0] != '-' && trace.empty()) {
-      trace = arg;
+      o.settings.partial =
+          model == "keep" ? epdsim::PartialModel::kKeep : epdsim::PartialModel::kCopy;
+    } else if (arg == "--preview") {
+      o.settings.preview = true;
+    } else if (arg == "--lenient") {
+      o.lenient = true;
+    } else if (arg.size() > 1 && arg[0] == '-') {
+      return "unknown option '" + arg + "'";
+    } else if (!o.trace.empty()) {
+      return "more than one trace: " + o.trace + ", " + arg;
     } else {
-      return false;
+      o.trace = arg;
     }
   }
-  return !trace.empty();
+  return o.help || !o.trace.empty() ? "" : "no trace to replay";
+}
+
+// Whether the trace may be replayed: its header, and no bad line unless lenient.
+bool trace_is_good(const Options& o) {
+  std::ifstream in(o.trace, std::ios::binary);
+  if (!in) {
+    std::fprintf(stderr, "epd-replay: cannot read %s: %s\n", o.trace.c_str(), std::strerror(errno));
+    return false;
+  }
+  const epdsim::TraceCheck check = epdsim::check_trace(in, o.lenient ? kBadLinesNamed : 1);
+  if (!check.header_ok) {
+    std::fprintf(stderr, "epd-replay: %s:1: not a trace: the first line must be \"%s\"\n",
+                 o.trace.c_str(), epdsim::kTraceHeader);
+    return false;
+  }
+  for (const epdsim::BadLine& bad : check.first_bad) {
+    std::fprintf(stderr, "epd-replay: %s:%ld: %s%s\n", o.trace.c_str(), bad.number,
+                 bad.problem.c_str(), o.lenient ? "; skipped" : "");
+  }
+  if (o.lenient && check.bad_lines > static_cast<long>(check.first_bad.size())) {
+    std::fprintf(stderr, "epd-replay: %s: %ld bad lines skipped in all\n", o.trace.c_str(),
+                 check.bad_lines);
+  }
+  return o.lenient || check.bad_lines == 0;
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-  epdsim::BoardSettings settings = epdsim::BoardSettings::from_environment();
-  settings.trace_path.clear();  // never write over the trace being read
-  settings.fail_setup = false;
-  std::string trace_path;
-  if (!parse_arguments(argc, argv, trace_path, settings)) {
-    std::fputs(kUsage, stderr);
-    return 2;
+  Options o;
+  o.settings = epdsim::BoardSettings::from_environment();
+  o.settings.trace_path.clear();  // never write over the trace being read
+  o.settings.fail_setup = false;
+  if (const std::string problem = parse_arguments(argc, argv, o); !problem.empty()) {
+    std::fprintf(stderr, "epd-replay: %s (see --help)\n", problem.c_str());
+    return kStatusBadTrace;
   }
-  std::ifstream trace(trace_path);
-  if (!trace) {
-    std::fprintf(stderr, "epd-replay: cannot read %s\n", trace_path.c_str());
-    return 2;
+  if (o.help) {
+    std::fputs(kUsage, stdout);
+    return 0;
   }
-  epdsim::Board board(settings);
-  const epdsim::ReplayResult result = epdsim::replay_trace(board, trace);
-  if (!result.header_ok) {
-    std::fprintf(stderr, "epd-replay: %s does not start with \"%s\"\n", trace_path.c_str(),
-                 epdsim::kTraceHeader);
-    return 2;
+  if (!trace_is_good(o)) {
+    return kStatusBadTrace;
   }
-  if (result.skipped_lines > 0) {
-    std::fprintf(stderr, "epd-replay: %ld lines of %s are not trace lines; skipped\n",
-                 result.skipped_lines, trace_path.c_str());
-  }
+  std::ifstream trace(o.trace, std::ios::binary);
+  epdsim::Board board(o.settings);
+  epdsim::replay_trace(board, trace);
   const bool clean = board.panel()->reports().empty();
   board.panel()->finish();
+  if (!board.outputs_complete()) {
+    return kStatusOutputsIncomplete;
+  }
   return clean ? 0 : 1;
 }

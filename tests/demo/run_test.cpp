@@ -1,20 +1,18 @@
-// The demo program as a whole: its console output, exit status and everything it sends.
+// The whole demo run in-process: every byte, pause and busy wait it sends, recorded once
+// and read by every case below (CTest runs them all in one process).
 #include <gtest/gtest.h>
 
-#include <sys/wait.h>
-
 #include <algorithm>
-#include <array>
 #include <cstdint>
-#include <cstdio>
-#include <filesystem>
-#include <fstream>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
 #include "demo/demo.h"
 #include "demo/pictures/pictures.h"
 #include "gui/epd_gui.h"
+#include "tests/demo/console.h"
+#include "tests/demo/golden.h"
 #include "tests/support/panel_stream.h"
 
 namespace {
@@ -22,70 +20,13 @@ namespace {
 using Bytes = std::vector<std::uint8_t>;
 using Tokens = std::vector<std::string>;
 
-const char* const kStdout =
-    "2.13inch epaper demo\r\nInit gpio for wiringpi\r\nNewImage:BlackImage and RedImage\r\n"
-    "end\n";
-
-struct ProgramRun {
-  std::string out;
-  int status = -1;
-};
-
-// Runs the demo program with the given environment settings in front of it.
-ProgramRun run_program(const std::string& environment) {
-  const std::string command = environment + " " + EPD_DEMO_PATH + " 2>/dev/null";
-  ProgramRun run;
-  FILE* pipe = popen(command.c_str(), "r");
-  if (!pipe) {
-    return run;
-  }
-  std::array<char, 4096> buffer;
-  while (std::size_t n = std::fread(buffer.data(), 1, buffer.size(), pipe)) {
-    run.out.append(buffer.data(), n);
-  }
-  const int status = pclose(pipe);
-  run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-  return run;
-}
-
-TEST(DemoProgram, PrintsItsLinesAndExitsWithZero) {
-  const ProgramRun run = run_program("");
-  EXPECT_EQ(run.out, kStdout);
-  EXPECT_EQ(run.status, 0);
-}
-
-TEST(DemoProgram, FailedBoardSetUpIsReportedAndTheRunGoesOn) {
-  const ProgramRun run = run_program("EPD_SIM_FAULT=setup");
-  EXPECT_EQ(run.out,
-            "2.13inch epaper demo\r\nInit gpio for wiringpi\r\nwiringPi lib init failed! \r\n"
-            "NewImage:BlackImage and RedImage\r\nend\n");
-  EXPECT_EQ(run.status, 0);
-}
-
-TEST(DemoProgram, WritesTheTraceWhenAskedTo) {
-  const auto path = std::filesystem::temp_directory_path() / "epd_demo_trace_test.txt";
-  const ProgramRun run = run_program("EPD_SIM_TRACE=" + path.string());
-  EXPECT_EQ(run.status, 0);
-  std::ifstream in(path);
-  std::vector<std::string> lines;
-  for (std::string line; std::getline(in, line);) {
-    lines.push_back(line);
-  }
-  std::filesystem::remove(path);
-  ASSERT_GT(lines.size(), 8u);
-  EXPECT_EQ(lines[0], "# epd-sim trace 1");
-  EXPECT_EQ(lines[1], "0 setup -> 0");
-  EXPECT_EQ(lines[2], "100 pinMode 10 1");
-  EXPECT_EQ(lines[7], "600 spiSetup 0 8000000 -> 0");
-  EXPECT_EQ(lines.back().substr(lines.back().find(' ')), " delay 2000");
-}
-
 // One in-process run of the whole demo, made once and read by the tests below.
 struct RunRecord {
   int status = -1;
   std::string out;
   Tokens tokens;
   std::vector<epdtest::Command> commands;
+  std::vector<std::string> framing_faults;
 };
 
 const RunRecord& demo_run() {
@@ -97,6 +38,7 @@ const RunRecord& demo_run() {
     r.out = testing::internal::GetCapturedStdout();
     r.tokens = epdtest::tokens(epdtest::events());
     r.commands = epdtest::commands(epdtest::events());
+    r.framing_faults = epdtest::framing_faults(epdtest::events());
     return r;
   }();
   return record;
@@ -104,8 +46,8 @@ const RunRecord& demo_run() {
 
 TEST(DemoRun, RunsInProcessWithTheSameOutputAndFramesEveryByte) {
   EXPECT_EQ(demo_run().status, 0);
-  EXPECT_EQ(demo_run().out, kStdout);
-  EXPECT_TRUE(epdtest::framing_faults(epdtest::events()).empty());
+  EXPECT_EQ(demo_run().out, epdtest::kDemoStdout);
+  EXPECT_EQ(demo_run().framing_faults, std::vector<std::string>{});
 }
 
 // What each reset pulse starts, told apart by the bytes after it.
@@ -238,6 +180,20 @@ std::uint64_t digest(const Tokens& tokens) {
     }
   }
   return h;
+}
+
+TEST(DemoRun, TrafficMatchesTheGoldenFile) {
+  const std::vector<std::string> run = epdtest::golden_lines(demo_run().tokens);
+  if (std::getenv("EPD_UPDATE_GOLDEN") != nullptr) {
+    ASSERT_TRUE(epdtest::write_lines(EPD_DEMO_GOLDEN, run)) << "cannot write " EPD_DEMO_GOLDEN;
+    GTEST_SKIP() << "rewrote " EPD_DEMO_GOLDEN;
+  }
+  const std::vector<std::string> golden = epdtest::read_lines(EPD_DEMO_GOLDEN);
+  ASSERT_FALSE(golden.empty()) << "cannot read " EPD_DEMO_GOLDEN;
+  const std::string difference = epdtest::first_difference(golden, run);
+  if (!difference.empty()) {
+    ADD_FAILURE() << EPD_DEMO_GOLDEN ", " << difference;
+  }
 }
 
 TEST(DemoRun, TrafficMatchesTheGoldenDigest) {

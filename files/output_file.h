@@ -1,0 +1,66 @@
+// The one way a program of ours writes a file, so that nothing is lost or replaced by
+// mistake:
+//   - a regular file or a new path is written to a temporary file beside it and renamed
+//     into place on commit, so that a failure leaves the old file as it was;
+//   - a symbolic link is followed, and its target replaced the same way;
+//   - anything else (a device, a FIFO, a socket) is written in place as a stream and never
+//     replaced;
+//   - "-" is standard output, where the program allows it.
+// Every write is checked; the first failure is kept, and nothing after it is written.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace epdfile {
+
+enum class Dash { kIsAFile, kIsStandardOutput };
+
+class OutputFile {
+ public:
+  // Opens the path for writing; a failure is kept in error().
+  explicit OutputFile(std::string path, Dash dash = Dash::kIsAFile);
+  // An output not committed leaves its target as it was.
+  ~OutputFile();
+  OutputFile(const OutputFile&) = delete;
+  OutputFile& operator=(const OutputFile&) = delete;
+
+  const std::string& path() const { return path_; }
+  bool ok() const { return error_.empty(); }
+  // What went wrong first ("cannot write: No space left on device"), empty while nothing has.
+  const std::string& error() const { return error_; }
+
+  void write(const void* data, std::size_t size);
+  void write(std::string_view text) { write(text.data(), text.size()); }
+  // Writes what is buffered and puts the file in place. False when anything failed.
+  bool commit();
+
+ private:
+  void open_target(const std::string& target);
+  void flush();
+  void fail(const std::string& what);
+  void drop_temporary();
+
+  std::string path_;
+  std::string target_;     // the path the link leads to, or the path itself
+  std::string temporary_;  // empty when written in place
+  int fd_ = -1;
+  bool owns_fd_ = true;  // not standard output
+  bool committed_ = false;
+  std::string error_;
+  std::vector<char> buffer_;
+};
+
+// Writes `bytes` to `path` whole or not at all; the error, or an empty string.
+std::string write_whole_file(const std::string& path, const void* bytes, std::size_t size,
+                             Dash dash = Dash::kIsAFile);
+
+// The system's write(2), which tests may replace to make writes fail.
+using WriteFunction = long (*)(int fd, const void* data, std::size_t size);
+WriteFunction set_write_function(WriteFunction write);  // nullptr: the system's; the previous
+
+}  // namespace epdfile

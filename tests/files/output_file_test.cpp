@@ -1,0 +1,147 @@
+// The one way our programs write files: replaced whole or not at all, links followed,
+// devices and FIFOs written in place, "-" as standard output, every failure kept.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <filesystem>
+#include <fstream>
+#include <future>
+#include <iterator>
+#include <string>
+
+#include "files/output_file.h"
+#include "tests/support/temp_dir.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using epdfile::Dash;
+using epdfile::OutputFile;
+
+std::string read_file(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+mode_t mode_of(const fs::path& path) {
+  struct stat st {};
+  ::stat(path.c_str(), &st);
+  return st.st_mode & 07777;
+}
+
+// Writes fail once this many bytes have gone out, as on a full disk.
+long bytes_left = 0;
+long full_disk_write(int fd, const void* data, std::size_t size) {
+  if (bytes_left <= 0) {
+    errno = ENOSPC;
+    return -1;
+  }
+  const long n = ::write(fd, data, std::min<std::size_t>(size, bytes_left));
+  bytes_left -= n;
+  return n;
+}
+
+class FullDisk {
+ public:
+  explicit FullDisk(long room) : previous_(epdfile::set_write_function(full_disk_write)) {
+    bytes_left = room;
+  }
+  ~FullDisk() { epdfile::set_write_function(previous_); }
+
+ private:
+  epdfile::WriteFunction previous_;
+};
+
+TEST(OutputFile, ANewFileFollowsTheUmaskAndAnOldOneKeepsItsMode) {
+  const epdtest::TempDir dir;
+  const mode_t old_mask = ::umask(027);
+  EXPECT_EQ(epdfile::write_whole_file((dir / "new").string(), "abc", 3), "");
+  ::umask(old_mask);
+  EXPECT_EQ(read_file(dir / "new"), "abc");
+  EXPECT_EQ(mode_of(dir / "new"), 0640u);
+
+  std::ofstream(dir / "old") << "before";
+  ::chmod((dir / "old").c_str(), 0604);
+  EXPECT_EQ(epdfile::write_whole_file((dir / "old").string(), "after", 5), "");
+  EXPECT_EQ(read_file(dir / "old"), "after");
+  EXPECT_EQ(mode_of(dir / "old"), 0604u);
+  EXPECT_EQ(dir.files(), (std::vector<std::string>{"new", "old"})) << "no temporary file left";
+}
+
+TEST(OutputFile, AFailedWriteLeavesTheOldFileAndNothingElse) {
+  const epdtest::TempDir dir;
+  std::ofstream(dir / "kept") << "the old picture";
+  {
+    const FullDisk disk(10);
+    OutputFile out((dir / "kept").string());
+    out.write(std::string(200'000, 'x'));  // more than the buffer: it goes out at once
+    EXPECT_FALSE(out.ok());
+    EXPECT_EQ(out.error(), "cannot write: No space left on device");
+    EXPECT_FALSE(out.commit());
+  }
+  EXPECT_EQ(read_file(dir / "kept"), "the old picture");
+  EXPECT_EQ(dir.files(), (std::vector<std::string>{"kept"}));
+}
+
+TEST(OutputFile, AnOutputNeverCommittedLeavesTheTargetAsItWas) {
+  const epdtest::TempDir dir;
+  std::ofstream(dir / "kept") << "old";
+  {
+    OutputFile out((dir / "kept").string());
+    out.write("half a picture");
+  }
+  EXPECT_EQ(read_file(dir / "kept"), "old");
+  EXPECT_EQ(dir.files(), (std::vector<std::string>{"kept"}));
+}
+
+TEST(OutputFile, ALinkIsFollowedAndItsTargetReplaced) {
+  const epdtest::TempDir dir;
+  fs::create_directory(dir / "real");
+  std::ofstream(dir / "real" / "picture.png") << "old";
+  fs::create_symlink("real/picture.png", dir / "link.png");
+  fs::create_symlink("real/new.png", dir / "dangling.png");
+  EXPECT_EQ(epdfile::write_whole_file((dir / "link.png").string(), "new", 3), "");
+  EXPECT_EQ(epdfile::write_whole_file((dir / "dangling.png").string(), "made", 4), "");
+  EXPECT_TRUE(fs::is_symlink(dir / "link.png"));
+  EXPECT_TRUE(fs::is_symlink(dir / "dangling.png"));
+  EXPECT_EQ(read_file(dir / "real" / "picture.png"), "new");
+  EXPECT_EQ(read_file(dir / "real" / "new.png"), "made");
+  EXPECT_EQ(dir.files(), (std::vector<std::string>{"dangling.png", "link.png", "real"}));
+}
+
+TEST(OutputFile, AFifoIsWrittenInPlaceAsAStream) {
+  const epdtest::TempDir dir;
+  const fs::path fifo = dir / "pipe";
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  auto reader = std::async(std::launch::async, [&] { return read_file(fifo); });
+  EXPECT_EQ(epdfile::write_whole_file(fifo.string(), "streamed", 8), "");
+  EXPECT_EQ(reader.get(), "streamed");
+  EXPECT_TRUE(fs::is_fifo(fifo));
+  EXPECT_EQ(dir.files(), (std::vector<std::string>{"pipe"}));
+}
+
+TEST(OutputFile, DashIsStandardOutputOnlyWhereAllowed) {
+  const epdtest::TempDir dir;
+  const fs::path old_dir = fs::current_path();
+  fs::current_path(dir.path());
+  testing::internal::CaptureStdout();
+  EXPECT_EQ(epdfile::write_whole_file("-", "to stdout", 9, Dash::kIsStandardOutput), "");
+  EXPECT_EQ(testing::internal::GetCapturedStdout(), "to stdout");
+  EXPECT_EQ(epdfile::write_whole_file("-", "a file", 6, Dash::kIsAFile), "");
+  EXPECT_EQ(read_file(dir / "-"), "a file");
+  fs::current_path(old_dir);
+}
+
+TEST(OutputFile, AFolderOrAMissingFolderIsRefused) {
+  const epdtest::TempDir dir;
+  fs::create_directory(dir / "folder");
+  EXPECT_EQ(epdfile::write_whole_file((dir / "folder").string(), "x", 1),
+            "cannot write: Is a directory");
+  EXPECT_EQ(epdfile::write_whole_file((dir / "missing" / "file").string(), "x", 1),
+            "cannot create a file there: No such file or directory");
+  EXPECT_EQ(dir.files(), (std::vector<std::string>{"folder"}));
+}
+
+}  // namespace
