@@ -175,14 +175,6 @@ void check(const Options& options) {
   }
 }
 
-std::string edge_list() {
-  std::string text;
-  for (int edge : window_edges()) {
-    text += (text.empty() ? "" : ", ") + std::to_string(edge);
-  }
-  return text;
-}
-
 }  // namespace
 
 Options parse(const std::vector<std::string>& args) {
@@ -212,7 +204,7 @@ std::string usage() {
       {"{height}", std::to_string(epdimg::kLandscapeHeight)},
       {"{width}", std::to_string(epdimg::kLandscapeWidth)},
       {"{padding}", std::to_string(EPD_ROW_PADDING)},
-      {"{edges}", edge_list()}};
+      {"{edges}", window_edge_list()}};
   for (const auto& [name, value] : facts) {
     for (std::size_t at = text.find(name); at != std::string::npos; at = text.find(name, at)) {
       text.replace(at, name.size(), value);

@@ -56,6 +56,8 @@ struct PanelWindow {
 // The landscape edges a window's top and bottom may lie on: 0, then every byte boundary of
 // the panel's 122-pixel axis as full pictures lie on it (2, 10, ... 122).
 std::vector<int> window_edges();
+// The same as text: "0, 2, 10, ... 122".
+std::string window_edge_list();
 // Places a picture of the window's inks at `place`; throws epdimg::ImageError for a window
 // that leaves the panel or does not lie on its byte boundaries.
 PanelWindow panel_window(const epdimg::InkImage& inks, WindowPlace place);

@@ -33,13 +33,9 @@ void check_fits(const InkImage& inks, WindowPlace place) {
     return std::find(edges.begin(), edges.end(), y) != edges.end();
   };
   if (!on_edge(place.y) || !on_edge(place.y + inks.height) || inks.height == 0) {
-    std::string list;
-    for (int edge : edges) {
-      list += (list.empty() ? "" : ", ") + std::to_string(edge);
-    }
     throw ImageError(where(place) + "a window's top and bottom (here rows " +
                      std::to_string(place.y) + " and " + std::to_string(place.y + inks.height) +
-                     ") must lie on the panel's byte boundaries: " + list);
+                     ") must lie on the panel's byte boundaries: " + window_edge_list());
   }
 }
 
@@ -63,6 +59,17 @@ std::vector<int> window_edges() {
     edges.push_back(column - EPD_ROW_PADDING);
   }
   return edges;
+}
+
+std::string window_edge_list() {
+  std::string list;
+  for (int edge : window_edges()) {
+    if (!list.empty()) {
+      list.append(", ");
+    }
+    list.append(std::to_string(edge));
+  }
+  return list;
 }
 
 PanelWindow panel_window(const InkImage& inks, WindowPlace place) {
