@@ -17,3 +17,12 @@ elseif(CMAKE_BUILD_TYPE STREQUAL "Release")
   message(STATUS "Release build without link-time optimisation: ${CMAKE_CXX_COMPILER_ID} "
                  "${CMAKE_CXX_COMPILER_VERSION} makes no objects that other compilers can link")
 endif()
+
+# Optimised machine code is now made when each source compiles, not only at the final link,
+# and there g++ 12 misreads the standard library's string concatenation: it warns of copies
+# of more than 2^63 bytes, overlapping or oversized, that no run can make. Those two
+# diagnostics are off for g++ 12 in optimised builds; every other warning stays.
+if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU" AND CMAKE_CXX_COMPILER_VERSION VERSION_GREATER_EQUAL 12
+   AND CMAKE_CXX_COMPILER_VERSION VERSION_LESS 13)
+  add_compile_options("$<$<AND:$<COMPILE_LANGUAGE:CXX>,$<NOT:$<CONFIG:Debug>>>:-Wno-restrict;-Wno-stringop-overflow>")
+endif()

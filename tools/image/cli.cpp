@@ -1,5 +1,6 @@
 #include "tools/image/cli.h"
 
+#include <algorithm>
 #include <optional>
 #include <ostream>
 
@@ -302,8 +303,9 @@ Conversion picture_output(const Options& options, const LinearImage& image) {
   const Planes planes = to_planes(inks);
   switch (format_for(options)) {
     case Format::kRaw: {
-      std::vector<std::uint8_t> bytes(planes.black.begin(), planes.black.end());
-      bytes.insert(bytes.end(), planes.red.begin(), planes.red.end());
+      std::vector<std::uint8_t> bytes(planes.black.size() + planes.red.size());
+      std::copy(planes.red.begin(), planes.red.end(),
+                std::copy(planes.black.begin(), planes.black.end(), bytes.begin()));
       result.files = {{options.output, bytes}};
       return result;
     }
