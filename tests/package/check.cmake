@@ -35,10 +35,12 @@ function(run)
   endif()
 endfunction()
 
+# The project beside the example, as a user lays them out, configured and built.
 function(build_with_cmake project_dir)
-  run(${CMAKE_COMMAND} -S ${project_dir} -B ${WORK}/build -G ${GENERATOR} -DCMAKE_BUILD_TYPE=Release
+  file(COPY ${project_dir}/CMakeLists.txt ${hello} DESTINATION ${WORK}/src)
+  run(${CMAKE_COMMAND} -S ${WORK}/src -B ${WORK}/build -G ${GENERATOR} -DCMAKE_BUILD_TYPE=Release
       -DCMAKE_C_COMPILER=${CC} -DCMAKE_CXX_COMPILER=${CXX} "-DCMAKE_C_FLAGS=${FLAGS}"
-      "-DCMAKE_CXX_FLAGS=${FLAGS}" "-DCMAKE_EXE_LINKER_FLAGS=${FLAGS}" -DHELLO_SOURCE=${hello}
+      "-DCMAKE_CXX_FLAGS=${FLAGS}" "-DCMAKE_EXE_LINKER_FLAGS=${FLAGS}"
       -DCMAKE_PREFIX_PATH=${PREFIX} -DEPAPER213_SOURCE_DIR=${SOURCE_DIR})
   run(${CMAKE_COMMAND} --build ${WORK}/build)
   set(program ${WORK}/build/hello PARENT_SCOPE)
@@ -53,6 +55,13 @@ if(INSTALL_FROM)
 endif()
 
 if(HOW STREQUAL "installed")
+  # The README shows this project as it is.
+  file(READ ${SOURCE_DIR}/README.md readme)
+  file(READ ${CMAKE_CURRENT_LIST_DIR}/consumer/CMakeLists.txt consumer)
+  string(FIND "${readme}" "```cmake\n${consumer}```\n" shown)
+  if(shown EQUAL -1)
+    message(FATAL_ERROR "README.md does not show tests/package/consumer/CMakeLists.txt as it is")
+  endif()
   build_with_cmake(${CMAKE_CURRENT_LIST_DIR}/consumer)
 elseif(HOW STREQUAL "subdirectory")
   build_with_cmake(${CMAKE_CURRENT_LIST_DIR}/subproject)
