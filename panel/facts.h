@@ -19,6 +19,10 @@
 #define EPD_LAST_BYTE_COLUMN (EPD_ROW_BYTES - 1)     /* 15 */
 #define EPD_LANDSCAPE_WIDTH EPD_HEIGHT
 #define EPD_LANDSCAPE_HEIGHT EPD_WIDTH
+/* The padding bits of a row. Full pictures go into the memory with them first (the driver's
+ * aligned transfers), so a picture's pixel column c lies at the panel's pixel column
+ * c + EPD_ROW_PADDING, where partial windows are placed in whole bytes. */
+#define EPD_ROW_PADDING (EPD_ROW_BYTES * 8 - EPD_WIDTH) /* 6 */
 
 /* A row number goes to the controller as two bytes, low byte first; the controller keeps
  * nine bits of it. */

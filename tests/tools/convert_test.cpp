@@ -409,8 +409,8 @@ TEST_F(ConvertTest, SourceHoldsTheRawBytesUnderTheChosenNames) {
 
   const std::string source = text_of(dir_ / "pic.cpp");
   EXPECT_NE(source.find("#include \"demo/pictures/pictures.h\""), std::string::npos);
-  EXPECT_NE(source.find("extern \"C\" const unsigned char gImage_0[4000] = {"), std::string::npos);
-  EXPECT_NE(source.find("extern \"C\" const unsigned char gImage_1[4000] = {"), std::string::npos);
+  EXPECT_NE(source.find("const unsigned char gImage_0[4000] = {"), std::string::npos);
+  EXPECT_NE(source.find("const unsigned char gImage_1[4000] = {"), std::string::npos);
   const auto tables = tables_in(source);
   ASSERT_EQ(tables.size(), 2u);
   EXPECT_TRUE(std::equal(raw.begin(), raw.begin() + 4000, tables[0].begin(), tables[0].end()));

@@ -65,7 +65,7 @@ TEST_F(GlyphTest, SourceNamesOneTableOfTheWholeStrip) {
   ASSERT_EQ(convert(strip, {"--glyph", "32x64", "--name", "Num"}).status, 0);
   const auto bytes = epdtest::read_bytes(out_);
   const std::string source(bytes.begin(), bytes.end());
-  EXPECT_NE(source.find("extern \"C\" const unsigned char Num[512] = {"), std::string::npos);
+  EXPECT_NE(source.find("const unsigned char Num[512] = {"), std::string::npos);
   EXPECT_NE(source.find("2 glyphs of 32 rows of 8 bytes"), std::string::npos);
 }
 

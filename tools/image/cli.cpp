@@ -1,5 +1,6 @@
 #include "tools/image/cli.h"
 
+#include <algorithm>
 #include <optional>
 #include <ostream>
 
@@ -16,19 +17,22 @@ Converts a PNG into a picture for the {portrait} white/black/red panel: two plan
 Options:
   -o, --output FILE     where to write (required), - for standard output; a file is
                         written whole or not at all
-  --format c|raw|png    c: C++ source with the tables (default, unless FILE ends in
-                        .png or .bin/.raw); raw: the black plane then the red plane,
-                        {planes_bytes} bytes; png: a preview of what the panel shows
+  --format c|raw|png    c: C source with the tables, which compiles as C and as C++
+                        (default, unless FILE ends in .png or .bin/.raw); raw: the black
+                        plane then the red plane, {planes_bytes} bytes; png: a preview of
+                        what the panel shows
   --dither none|floyd|atkinson
                         none: every pixel takes the nearest panel colour (default);
                         floyd: Floyd-Steinberg error diffusion; atkinson: Atkinson's
   --fit                 scale a picture of any other size into {landscape} (wide
                         pictures) or {portrait} (tall ones), keeping its shape, on white
-  --name-black NAME     name of the black table in C++ output (default image_black)
-  --name-red NAME       name of the red table in C++ output (default image_red)
+  --name-black NAME     name of the black table in C output (default image_black)
+  --name-red NAME       name of the red table in C output (default image_red)
   --glyph ROWSxCOLUMNS  write window pictures (such as 32x64) instead of planes
-  --name NAME           name of the glyph table in C++ output (default glyphs)
-  --include HEADER      put #include "HEADER" at the top of C++ output
+  --name NAME           name of the glyph table in C output (default glyphs)
+  --header FILE         also write a header declaring the tables, for C and C++; the
+                        source includes it (by its path from the source's folder)
+  --include HEADER      put #include "HEADER" at the top of C output instead
   -h, --help            show this text
 
 Pictures. INPUT is {landscape} (landscape) or {portrait} (portrait); any PNG colour type and
@@ -52,6 +56,9 @@ glyph is ROWS rows of COLUMNS/8 bytes, glyph after glyph, byte 0 of a row holdin
 only: pixels that come out red print black. raw writes the bytes; png a black and white
 preview of the strip.
 
+A picture whose pixels all come out one ink although it has more than one colour is
+written, with a warning on stderr: try --dither floyd.
+
 Exit status: 0 when the output is written, 1 on any fault (told in one line on stderr).
 )";
 
@@ -69,6 +76,7 @@ struct Options {
   std::string name_red = "image_red";
   std::string name_glyphs = "glyphs";
   std::string include;
+  std::string header;
 };
 
 Format parse_format(const std::string& value) {
@@ -203,6 +211,8 @@ bool take_option(Options& options, ArgReader& reader) {
     options.name_glyphs = identifier(name, reader.value());
   } else if (name == "--include") {
     options.include = header_name(reader.value());
+  } else if (name == "--header") {
+    options.header = reader.value();
   } else if (name.size() > 1 && name[0] == '-') {
     throw ImageError("unknown option '" + name + "' (see --help)");
   } else {
@@ -237,6 +247,16 @@ Options parse(const std::vector<std::string>& args) {
   if (options.name_black == options.name_red) {
     throw ImageError("--name-black and --name-red must differ");
   }
+  if (!options.header.empty() && format_for(options) != Format::kSource) {
+    throw ImageError("--header goes with C output (--format c), not with raw or png");
+  }
+  if (options.header == "-" ||
+      (!options.header.empty() && std::filesystem::path(options.header).filename().empty())) {
+    throw ImageError("--header takes a file name, not '" + options.header + "'");
+  }
+  if (options.header == options.output) {
+    throw ImageError("--header and -o name the same file");
+  }
   return options;
 }
 
@@ -248,23 +268,50 @@ std::string source_name(const Options& options) {
   return std::filesystem::path(options.input).filename().string();
 }
 
-std::vector<std::uint8_t> picture_output(const Options& options, const LinearImage& image) {
-  LinearImage sized = image;
-  const bool panel_size = (image.width == kLandscapeWidth && image.height == kLandscapeHeight) ||
-                          (image.width == kLandscapeHeight && image.height == kLandscapeWidth);
-  if (options.fit && !panel_size) {
-    const Size target = fit_target(image);
-    sized = fit(image, target.width, target.height);
+// What the C source includes: the header given, or the one written beside it.
+std::string source_include(const Options& options) {
+  if (!options.include.empty() || options.header.empty()) {
+    return options.include;
   }
-  const Planes planes = to_planes(map_inks(to_landscape(sized), options.dither));
+  const auto absolute = [](const std::string& path) {
+    return std::filesystem::absolute(path).lexically_normal();
+  };
+  return header_name(
+      absolute(options.header).lexically_relative(absolute(options.output).parent_path()).string());
+}
+
+// The output file, and the header beside it when one is asked for.
+std::vector<Output> source_outputs(const Options& options, const std::vector<Table>& tables) {
+  const std::string from = source_name(options);
+  std::vector<Output> files = {
+      {options.output, as_bytes(c_source(tables, from, source_include(options)))}};
+  if (!options.header.empty()) {
+    const std::string file_name = std::filesystem::path(options.header).filename().string();
+    files.push_back({options.header, as_bytes(c_header(tables, from, file_name))});
+  }
+  return files;
+}
+
+struct Conversion {
+  std::vector<Output> files;
+  std::string warning;  // empty, or one line for the user
+};
+
+Conversion picture_output(const Options& options, const LinearImage& image) {
+  const InkImage inks = panel_inks(image, options.fit, options.dither);
+  Conversion result{{}, single_ink_warning(image, inks, options.dither)};
+  const Planes planes = to_planes(inks);
   switch (format_for(options)) {
     case Format::kRaw: {
-      std::vector<std::uint8_t> bytes(planes.black.begin(), planes.black.end());
-      bytes.insert(bytes.end(), planes.red.begin(), planes.red.end());
-      return bytes;
+      std::vector<std::uint8_t> bytes(planes.black.size() + planes.red.size());
+      std::copy(planes.red.begin(), planes.red.end(),
+                std::copy(planes.black.begin(), planes.black.end(), bytes.begin()));
+      result.files = {{options.output, bytes}};
+      return result;
     }
     case Format::kPng:
-      return encode_png(from_planes(planes));
+      result.files = {{options.output, encode_png(from_planes(planes))}};
+      return result;
     case Format::kSource:
       break;
   }
@@ -275,17 +322,22 @@ std::vector<std::uint8_t> picture_output(const Options& options, const LinearIma
       {options.name_red,
        panel_text("Red plane: {rows} rows of {row_bytes} bytes, a 0 bit is red."),
        {planes.red.begin(), planes.red.end()}}};
-  return as_bytes(c_source(tables, source_name(options), options.include));
+  result.files = source_outputs(options, tables);
+  return result;
 }
 
-std::vector<std::uint8_t> glyph_output(const Options& options, const LinearImage& image) {
+Conversion glyph_output(const Options& options, const LinearImage& image) {
   const GlyphShape shape = *options.glyph;
-  const std::vector<std::uint8_t> bytes = to_glyphs(map_inks(image, options.dither), shape);
+  const InkImage inks = map_inks(image, options.dither);
+  Conversion result{{}, single_ink_warning(image, inks, options.dither)};
+  const std::vector<std::uint8_t> bytes = to_glyphs(inks, shape);
   switch (format_for(options)) {
     case Format::kRaw:
-      return bytes;
+      result.files = {{options.output, bytes}};
+      return result;
     case Format::kPng:
-      return encode_png(from_glyphs(bytes, shape));
+      result.files = {{options.output, encode_png(from_glyphs(bytes, shape))}};
+      return result;
     case Format::kSource:
       break;
   }
@@ -296,8 +348,8 @@ std::vector<std::uint8_t> glyph_output(const Options& options, const LinearImage
                                          : std::to_string(count) + " glyphs of " + form +
                                                "; glyph n begins at byte n * " +
                                                std::to_string(shape.bytes()) + ".";
-  return as_bytes(
-      c_source({{options.name_glyphs, comment, bytes}}, source_name(options), options.include));
+  result.files = source_outputs(options, {{options.name_glyphs, comment, bytes}});
+  return result;
 }
 
 // The sizes the options take, judged from the file's header before its pixels are read:
@@ -315,20 +367,12 @@ SizeCheck size_check(const Options& options) {
 }
 
 // Faults in a file are told with its name in front.
-std::vector<std::uint8_t> convert(const Options& options) {
+Conversion convert(const Options& options) {
   try {
     const LinearImage image = read_png(options.input, size_check(options));
     return options.glyph ? glyph_output(options, image) : picture_output(options, image);
   } catch (const ImageError& e) {
     throw ImageError(options.input + ": " + e.what());
-  }
-}
-
-void save(const Options& options, const std::vector<std::uint8_t>& bytes) {
-  try {
-    write_output(options.output, bytes);
-  } catch (const ImageError& e) {
-    throw ImageError(options.output + ": " + e.what());
   }
 }
 
@@ -341,7 +385,11 @@ int run(const std::vector<std::string>& args, std::ostream& out, std::ostream& e
       out << panel_text(kUsage);
       return 0;
     }
-    save(options, convert(options));
+    const Conversion conversion = convert(options);
+    write_outputs(conversion.files);
+    if (!conversion.warning.empty()) {
+      err << "epd-image: warning: " << options.input << ": " << conversion.warning << "\n";
+    }
     return 0;
   } catch (const std::exception& e) {
     err << "epd-image: " << e.what() << "\n";

@@ -103,6 +103,18 @@ enum class Dither { kNone, kFloydSteinberg, kAtkinson };
 // neighbours. Greys never become red.
 InkImage map_inks(const LinearImage& image, Dither dither);
 
+// ---- Whole pictures ----------------------------------------------------------------------
+
+// What the panel will show of a picture, in the landscape view: a picture of the panel's
+// size in either orientation as it is, or with `fit` one of any other size scaled into it.
+// Throws ImageError for another size without `fit`.
+InkImage panel_inks(const LinearImage& picture, bool fit, Dither dither);
+
+// One line for a conversion that lost the picture: every pixel came out the same ink
+// although the picture has more than one colour (a light blue comes out all white without
+// dithering). Empty when the inks keep something of the picture.
+std::string single_ink_warning(const LinearImage& picture, const InkImage& inks, Dither dither);
+
 // ---- Panel forms -------------------------------------------------------------------------
 
 inline constexpr int kRowBytes = EPD_ROW_BYTES;
@@ -147,11 +159,16 @@ struct Table {
   std::vector<std::uint8_t> bytes;
 };
 
-// C++ source defining the tables with C linkage, 16 bytes a line. `source_name` goes in
-// the heading comment; `include` (may be empty) is included first so that a header's
-// declarations are checked against the definitions.
+// C source defining the tables, 16 bytes a line, which compiles as C and as C++ (with C
+// linkage there). `source_name` goes in the heading comment; `include` (may be empty) is
+// included first so that a header's declarations are checked against the definitions.
 std::string c_source(const std::vector<Table>& tables, const std::string& source_name,
                      const std::string& include);
+
+// A header declaring the tables with their sizes, for C and C++, with an include guard made
+// of `file_name` (the header's own name).
+std::string c_header(const std::vector<Table>& tables, const std::string& source_name,
+                     const std::string& file_name);
 
 // An 8-bit RGB PNG of the inks in the panel's colours.
 std::vector<std::uint8_t> encode_png(const InkImage& image);
@@ -160,6 +177,14 @@ std::vector<std::uint8_t> encode_png(const InkImage& image);
 // replaced only once the new one is complete, a device or FIFO is written in place, and "-"
 // is standard output. Throws ImageError.
 void write_output(const std::string& path, const std::vector<std::uint8_t>& bytes);
+
+struct Output {
+  std::string path;
+  std::vector<std::uint8_t> bytes;
+};
+// The same for several outputs, none put in place unless every one could be written. A
+// failure is thrown as ImageError with the output's path in front.
+void write_outputs(const std::vector<Output>& outputs);
 
 bool is_identifier(const std::string& name);
 

@@ -1,0 +1,216 @@
+// The epd-show command line.
+#include <charconv>
+#include <cmath>
+#include <string_view>
+
+#include "tools/show/show.h"
+
+namespace epdshow {
+namespace {
+
+using epdimg::ImageError;
+
+constexpr const char* kUsage = R"(Usage: epd-show [options] [--] PICTURE.png
+
+Puts a picture on the panel, then puts the panel into deep sleep.
+
+Options:
+  --fit                 scale a picture of any other size into {landscape} (wide
+                        pictures) or {portrait} (tall ones), keeping its shape, on white
+  --dither none|floyd|atkinson
+                        none: every pixel takes the nearest panel colour (default);
+                        floyd: Floyd-Steinberg error diffusion; atkinson: Atkinson's
+  --fast                the fast initialisation and the fast refresh: quicker, but it
+                        lays no base map for a later --window
+  --window X,Y          a partial refresh: the picture, of any size that fits, goes at
+                        landscape pixel (X, Y) over what the panel shows (see Windows)
+  --timeout SECONDS     give up when the run takes longer, with a hint about the busy
+                        line (default {timeout}; fractions allowed)
+  -h, --help            show this text
+
+Pictures are what epd-image takes: {landscape} (landscape) or {portrait} (portrait), any
+PNG colour type, transparency laid on white; the panel shows what `epd-image --format
+png` previews of the same picture with the same options. A whole picture goes in with
+the full initialisation and the base-map refresh, which also leaves it in the panel as
+the previous picture that partial refreshes compare against.
+
+Windows. --window X,Y puts a picture of W x H pixels at landscape columns X to X+W-1
+and rows Y to Y+H-1, with the full initialisation and one partial refresh. The panel's
+controller takes its {height}-pixel axis (the landscape rows) in whole bytes, and full
+pictures lie {padding} pixels into it, so Y and Y+H must both be byte boundaries:
+  {edges}
+X and W are free within the {width} columns. A partial refresh drives the black ink alone,
+and only the pixels that differ from the panel's previous picture: a window's black
+pixels turn black (its red ones print black), its white ones turn black pixels white,
+and red stays red. So the panel must hold a previous picture: show a whole picture
+without --fast first (deep sleep keeps it). The window then becomes part of it, so
+windows can follow windows.
+
+Exit status: 0 shown; 1 a fault in the options, the picture or the window; 2 the
+board set-up failed; 124 the run took longer than --timeout. Every fault is one line
+on stderr.
+)";
+
+epdimg::Dither parse_dither(const std::string& value) {
+  if (value == "none") {
+    return epdimg::Dither::kNone;
+  }
+  if (value == "floyd") {
+    return epdimg::Dither::kFloydSteinberg;
+  }
+  if (value == "atkinson") {
+    return epdimg::Dither::kAtkinson;
+  }
+  throw ImageError("--dither takes none, floyd or atkinson, not '" + value + "'");
+}
+
+bool parse_int(std::string_view text, int& value) {
+  const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+  return error == std::errc() && end == text.data() + text.size();
+}
+
+WindowPlace parse_window(const std::string& value) {
+  const std::size_t comma = value.find(',');
+  WindowPlace place;
+  if (comma == std::string::npos || !parse_int(std::string_view(value).substr(0, comma), place.x) ||
+      !parse_int(std::string_view(value).substr(comma + 1), place.y) || place.x < 0 ||
+      place.y < 0) {
+    throw ImageError("--window takes X,Y, two whole numbers from 0 (such as 20,10), not '" + value +
+                     "'");
+  }
+  return place;
+}
+
+std::chrono::milliseconds parse_timeout(const std::string& value) {
+  constexpr double kLongest = 24 * 60 * 60;  // a day
+  double seconds = 0;
+  const auto [end, error] = std::from_chars(value.data(), value.data() + value.size(), seconds);
+  if (error != std::errc() || end != value.data() + value.size() || !(seconds > 0) ||
+      seconds > kLongest) {
+    throw ImageError("--timeout takes a number of seconds above 0, up to a day, not '" + value +
+                     "'");
+  }
+  return std::chrono::milliseconds(std::max<long long>(1, std::llround(seconds * 1000)));
+}
+
+// The value of an option given as "--opt VALUE" or "--opt=VALUE".
+class Values {
+ public:
+  explicit Values(const std::vector<std::string>& args) : args_(args) {}
+
+  bool next() {
+    if (index_ >= args_.size()) {
+      return false;
+    }
+    raw_ = args_[index_++];
+    name_ = raw_;
+    inline_value_.reset();
+    const std::size_t eq = raw_.find('=');
+    if (raw_.starts_with("--") && eq != std::string::npos) {
+      inline_value_ = raw_.substr(eq + 1);
+      name_.resize(eq);
+    }
+    return true;
+  }
+  const std::string& raw() const { return raw_; }
+  const std::string& name() const { return name_; }
+  std::string value() {
+    if (inline_value_) {
+      return *inline_value_;
+    }
+    if (index_ >= args_.size()) {
+      throw ImageError(name_ + " needs a value (see --help)");
+    }
+    return args_[index_++];
+  }
+  void no_value() const {
+    if (inline_value_) {
+      throw ImageError(name_ + " takes no value (see --help)");
+    }
+  }
+
+ private:
+  const std::vector<std::string>& args_;
+  std::size_t index_ = 0;
+  std::string raw_;
+  std::string name_;
+  std::optional<std::string> inline_value_;
+};
+
+// Returns false for an argument that is not an option.
+bool take_option(Options& options, Values& values) {
+  const std::string& name = values.name();
+  if (name == "-h" || name == "--help") {
+    values.no_value();
+    options.help = true;
+  } else if (name == "--fit") {
+    values.no_value();
+    options.fit = true;
+  } else if (name == "--fast") {
+    values.no_value();
+    options.fast = true;
+  } else if (name == "--dither") {
+    options.dither = parse_dither(values.value());
+  } else if (name == "--window") {
+    options.window = parse_window(values.value());
+  } else if (name == "--timeout") {
+    options.timeout = parse_timeout(values.value());
+  } else if (name.size() > 1 && name[0] == '-') {
+    throw ImageError("unknown option '" + name + "' (see --help)");
+  } else {
+    return false;
+  }
+  return true;
+}
+
+void check(const Options& options) {
+  if (options.picture.empty()) {
+    throw ImageError("no picture (see --help)");
+  }
+  if (options.window && options.fit) {
+    throw ImageError("--fit does not apply to --window: a window is taken at its size");
+  }
+  if (options.window && options.fast) {
+    throw ImageError("--fast does not apply to --window: a window has its partial refresh");
+  }
+}
+
+}  // namespace
+
+Options parse(const std::vector<std::string>& args) {
+  Options options;
+  Values values(args);
+  bool options_ended = false;
+  while (values.next()) {
+    if (!options_ended && values.raw() == "--") {
+      options_ended = true;
+    } else if (options_ended || !take_option(options, values)) {
+      if (!options.picture.empty()) {
+        throw ImageError("more than one picture: " + options.picture + ", " + values.raw());
+      }
+      options.picture = values.raw();
+    }
+  }
+  if (!options.help) {
+    check(options);
+  }
+  return options;
+}
+
+std::string usage() {
+  std::string text = epdimg::panel_text(kUsage);
+  const std::pair<std::string, std::string> facts[] = {
+      {"{timeout}", std::to_string(kDefaultTimeout.count())},
+      {"{height}", std::to_string(epdimg::kLandscapeHeight)},
+      {"{width}", std::to_string(epdimg::kLandscapeWidth)},
+      {"{padding}", std::to_string(EPD_ROW_PADDING)},
+      {"{edges}", window_edge_list()}};
+  for (const auto& [name, value] : facts) {
+    for (std::size_t at = text.find(name); at != std::string::npos; at = text.find(name, at)) {
+      text.replace(at, name.size(), value);
+    }
+  }
+  return text;
+}
+
+}  // namespace epdshow

@@ -1,0 +1,87 @@
+// The epd-show run: the picture first, so that a fault in it reaches nothing; then the
+// panel, under the watchdog.
+#include <ostream>
+
+#include "tools/show/panel.h"
+#include "tools/show/show.h"
+#include "tools/show/watchdog.h"
+
+namespace epdshow {
+namespace {
+
+using epdimg::ImageError;
+
+std::string timeout_hint(std::chrono::milliseconds timeout) {
+  const double seconds = static_cast<double>(timeout.count()) / 1000;
+  std::string text = std::to_string(seconds);
+  text.erase(text.find_last_not_of('0') + 1);
+  if (text.ends_with('.')) {
+    text.pop_back();
+  }
+  return "epd-show: the panel was still busy after " + text + " s; check the BUSY wiring (pin " +
+         std::to_string(PIN_BUSY) + ") and the panel's power\n";
+}
+
+// What goes to the panel, made from the picture before the board is touched.
+struct Request {
+  std::optional<epdimg::Planes> planes;
+  std::optional<PanelWindow> window;
+  std::string warning;
+};
+
+Request prepare(const Options& options) {
+  try {
+    const epdimg::LinearImage picture = epdimg::read_png(options.picture);
+    Request request;
+    if (options.window) {
+      const epdimg::InkImage inks = epdimg::map_inks(picture, options.dither);
+      request.warning = epdimg::single_ink_warning(picture, inks, options.dither);
+      request.window = panel_window(inks, *options.window);
+    } else {
+      const epdimg::InkImage inks = epdimg::panel_inks(picture, options.fit, options.dither);
+      request.warning = epdimg::single_ink_warning(picture, inks, options.dither);
+      request.planes = epdimg::to_planes(inks);
+    }
+    return request;
+  } catch (const ImageError& e) {
+    throw ImageError(options.picture + ": " + e.what());
+  }
+}
+
+}  // namespace
+
+int run(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
+  Options options;
+  Request request;
+  try {
+    options = parse(args);
+    if (options.help) {
+      out << usage();
+      return kShown;
+    }
+    request = prepare(options);
+  } catch (const std::exception& e) {
+    err << "epd-show: " << e.what() << "\n";
+    return kBadRequest;
+  }
+  if (!request.warning.empty()) {
+    err << "epd-show: warning: " << options.picture << ": " << request.warning << "\n";
+  }
+  err.flush();
+
+  const Watchdog watchdog(options.timeout, timeout_hint(options.timeout), kTimedOut);
+  const int setup = board_setup();
+  if (setup < 0) {
+    err << "epd-show: the board set-up failed (wiringPiSetup returned " << setup
+        << "); nothing was sent to the panel\n";
+    return kSetupFailed;
+  }
+  if (request.window) {
+    show_window(*request.window);
+  } else {
+    show_planes(*request.planes, options.fast);
+  }
+  return kShown;
+}
+
+}  // namespace epdshow
