@@ -90,40 +90,24 @@ class RisingDecimal {
     std::memcpy(digits_ + kEnd - n, text, n);
     first_ = kEnd - n;
   }
+  // Digit by digit from the right, carrying; the round steps of a clock (100, 1000) skip
+  // their low zeros first.
   void add(std::uint64_t step) {
-    if (step < 100) {
-      add_small(static_cast<unsigned>(step));
-      return;
-    }
     std::size_t i = kEnd;
+    while (step != 0 && step % 100 == 0) {
+      step /= 100;
+      i -= 2;
+    }
     unsigned carry = 0;
     while (step != 0 || carry != 0) {
       --i;
       const unsigned digit =
           static_cast<unsigned>(digits_[i] - '0') + static_cast<unsigned>(step % 10) + carry;
       step /= 10;
-      carry = digit >= 10;
-      digits_[i] = static_cast<char>('0' + (digit >= 10 ? digit - 10 : digit));
-      first_ = i < first_ ? i : first_;
+      carry = digit >= 10 ? 1 : 0;
+      digits_[i] = static_cast<char>('0' + digit - 10 * carry);
     }
-  }
-  // The common step of a clock: the last two digits at once, then the carry.
-  void add_small(unsigned step) {
-    const unsigned last_two = static_cast<unsigned>(digits_[kEnd - 2] - '0') * 10 +
-                              static_cast<unsigned>(digits_[kEnd - 1] - '0') + step;
-    std::memcpy(digits_ + kEnd - 2, kDigitPairs + 2 * (last_two % 100), 2);
-    if (last_two >= 10 && first_ > kEnd - 2) {
-      first_ = kEnd - 2;
-    }
-    for (std::size_t i = kEnd - 2; last_two >= 100;) {
-      --i;
-      first_ = i < first_ ? i : first_;
-      if (digits_[i] != '9') {
-        ++digits_[i];
-        break;
-      }
-      digits_[i] = '0';
-    }
+    first_ = i < first_ ? i : first_;  // the last digit written is never a leading zero
   }
 
   // The digits in [first_, kEnd); the room after them lets a copy be of a fixed size.

@@ -156,8 +156,8 @@ void check_preview(const Bytes& out, const Run& run) {
 
 void check_source(const Bytes& out) {
   const std::string text(out.begin(), out.end());
-  if (!text.starts_with("//") || !text.ends_with("};\n")) {
-    fail("C++ source that does not end its last table");
+  if (!text.starts_with("//") || !text.ends_with("};\n\n#ifdef __cplusplus\n}\n#endif\n")) {
+    fail("C source that does not end its last table and its C++ linkage");
   }
 }
 
