@@ -3,13 +3,16 @@
 // controller framing chip select and with the backend driving it, the host's time per
 // byte, and the reads and calls per second of a long busy spell.
 #include <benchmark/benchmark.h>
+
 #include <fcntl.h>
 #include <linux/gpio.h>
 #include <linux/spi/spidev.h>
 #include <unistd.h>
+#include "bench/support/targets.h"
 
 #include <algorithm>
 #include <array>
+#include <chrono>
 #include <cstdio>
 #include <memory>
 #include <sstream>
@@ -77,19 +80,20 @@ void full_frames(benchmark::State& state, bool controller_holds_cs, double targe
   red.fill(0x5A);
   const long calls_before = pi.kernel.system_calls();
   const long bytes_before = pi.kernel.ioctls(SPI_IOC_MESSAGE(1));
+  const auto start = std::chrono::steady_clock::now();
   for (auto _ : state) {
     EPD_Display(black.data(), red.data());
   }
   const auto calls = static_cast<double>(pi.kernel.system_calls() - calls_before);
   const auto bytes = static_cast<double>(pi.kernel.ioctls(SPI_IOC_MESSAGE(1)) - bytes_before);
   const double per_byte = calls / bytes;
-  state.counters["calls_per_byte"] = per_byte;
-  state.counters["bytes_per_frame"] = bytes / static_cast<double>(state.iterations());
-  state.counters["ns_per_byte"] =
-      benchmark::Counter(bytes, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
-  if (per_byte > target) {
-    state.SkipWithError("more system calls per byte than the target");
-  }
+  const double seconds =
+      std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  const std::string how = controller_holds_cs ? "hardware chip select" : "driven chip select";
+  epdbench::figure(state, "linux backend: system calls a framed byte, " + how, per_byte, "calls",
+                   target, epdbench::Better::kLower);
+  epdbench::note(state, "linux backend: host time a byte against the fake, " + how,
+                 seconds * 1e9 / bytes, "ns");
 }
 
 // The default set-up: the SPI controller holds chip select and frames every byte.
@@ -125,9 +129,12 @@ void BM_BusyWaitFullRefresh(benchmark::State& state) {
     calls += pi.kernel.system_calls() - calls_before;
   }
   const double busy_s = static_cast<double>(busy_ns) / 1e9;
-  state.counters["reads_per_busy_s"] = static_cast<double>(reads) / busy_s;
-  state.counters["calls_per_busy_s"] = static_cast<double>(calls) / busy_s;
-  state.counters["end_seen_after_us"] = static_cast<double>(late_ns) / 1e3;
+  epdbench::note(state, "linux backend: busy reads a second of busy",
+                 static_cast<double>(reads) / busy_s, "reads");
+  epdbench::note(state, "linux backend: system calls a second of busy",
+                 static_cast<double>(calls) / busy_s, "calls");
+  epdbench::figure(state, "linux backend: end of busy seen after its edge",
+                   static_cast<double>(late_ns) / 1e3, "us", 1000, epdbench::Better::kLower);
   // The host's own time per second of busy, the fake's work included: a share of a core.
   state.counters["host_s_per_busy_s"] =
       benchmark::Counter(busy_s, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
@@ -136,4 +143,6 @@ BENCHMARK(BM_BusyWaitFullRefresh)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+  return epdbench::run(argc, argv);
+}

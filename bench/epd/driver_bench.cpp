@@ -3,8 +3,10 @@
 #include <benchmark/benchmark.h>
 
 #include <array>
+#include <chrono>
 #include <cstdint>
 
+#include "bench/support/targets.h"
 #include "epd/2in13_epd.h"
 #include "sim/board.h"
 
@@ -18,12 +20,17 @@ void BM_DisplayFullFrame(benchmark::State& state) {
   std::array<std::uint8_t, EPD_PLANE_BYTES> red;
   black.fill(0xA5);
   red.fill(0x5A);
+  constexpr double kBytes = 2 * EPD_PLANE_BYTES + 3;  // two memories, their commands, trigger
+  const auto start = std::chrono::steady_clock::now();
   for (auto _ : state) {
     EPD_Display(black.data(), red.data());
   }
-  state.counters["ns_per_byte"] =
-      benchmark::Counter(8003.0 * static_cast<double>(state.iterations()),
-                         benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+  const double seconds =
+      std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  // A frame within 0.4 ms: 50 ns a framed byte.
+  epdbench::figure(state, "a framed byte into the emulated board",
+                   seconds * 1e9 / (kBytes * static_cast<double>(state.iterations())), "ns", 50,
+                   epdbench::Better::kLower);
 }
 BENCHMARK(BM_DisplayFullFrame)->Unit(benchmark::kMicrosecond);
 
@@ -36,4 +43,6 @@ BENCHMARK(BM_CountedPauseUnit)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+  return epdbench::run(argc, argv);
+}

@@ -1,8 +1,10 @@
 // Pixel throughput of the canvas and the cost of the drawing page's shapes.
 #include <benchmark/benchmark.h>
 
+#include <chrono>
 #include <cstring>
 
+#include "bench/support/targets.h"
 #include "demo/page.h"
 #include "gui/epd_gui.h"
 
@@ -17,22 +19,25 @@ void SetUpDemoCanvas() {
   Gui_Clear(255);
 }
 
-void PerPixel(benchmark::State& state) {
-  state.counters["per_pixel"] = benchmark::Counter(
-      kPixels, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
-}
-
-// The whole landscape canvas, one colour per run so that both planes are written.
+// The whole landscape canvas, one colour per run so that both planes are written: 3 ns a
+// pixel at most.
 void BM_ClearWindowsWholeCanvas(benchmark::State& state) {
   SetUpDemoCanvas();
   const uint16_t colour = static_cast<uint16_t>(state.range(0));
+  const auto start = std::chrono::steady_clock::now();
   for (auto _ : state) {
     Gui_ClearWindows(0, 0, EPD_LANDSCAPE_WIDTH, EPD_LANDSCAPE_HEIGHT, colour);
     benchmark::DoNotOptimize(BWimage);
     benchmark::DoNotOptimize(RWimage);
     benchmark::ClobberMemory();
   }
-  PerPixel(state);
+  const double seconds =
+      std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  const char* name = colour == GUI_BLACK ? "Gui_ClearWindows a pixel, black"
+                     : colour == GUI_RED ? "Gui_ClearWindows a pixel, red"
+                                         : "Gui_ClearWindows a pixel, white";
+  epdbench::figure(state, name, seconds * 1e9 / (kPixels * static_cast<double>(state.iterations())),
+                   "ns", 3, epdbench::Better::kLower);
 }
 BENCHMARK(BM_ClearWindowsWholeCanvas)->Arg(0)->Arg(255)->Arg(1);
 

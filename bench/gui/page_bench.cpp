@@ -1,8 +1,10 @@
 // The whole drawing page of the demo: clear, shapes and the four strings.
 #include <benchmark/benchmark.h>
 
+#include <chrono>
 #include <cstring>
 
+#include "bench/support/targets.h"
 #include "demo/page.h"
 #include "gui/epd_gui.h"
 
@@ -12,11 +14,21 @@ void BM_Page(benchmark::State& state) {
   std::memset(&Image, 0, sizeof Image);
   Image_Init(BWimage, EPD_WIDTH, EPD_HEIGHT, 270, 255);
   Image_Init(RWimage, EPD_WIDTH, EPD_HEIGHT, 270, 255);
+  const auto start = std::chrono::steady_clock::now();
   for (auto _ : state) {
     demo_draw_page();
     benchmark::ClobberMemory();
   }
+  const double seconds =
+      std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  epdbench::figure(state, "the drawing page, drawn whole",
+                   seconds * 1e6 / static_cast<double>(state.iterations()), "us", 50,
+                   epdbench::Better::kLower);
 }
 BENCHMARK(BM_Page);
 
 }  // namespace
+
+int main(int argc, char** argv) {
+  return epdbench::run(argc, argv);
+}

@@ -13,6 +13,7 @@
 #include <sstream>
 #include <string>
 
+#include "bench/support/targets.h"
 #include "demo/demo.h"
 #include "panel/facts.h"
 #include "sim/board.h"
@@ -53,17 +54,6 @@ const fs::path& scratch() {
   return dir;
 }
 
-// Targets missed in this run: the program's exit status says whether there were any.
-int targets_missed = 0;
-
-// Sets the figure and its target beside it; `met` says whether it was met.
-void against_target(benchmark::State& state, double value, double target, bool met) {
-  state.counters["value"] = value;
-  state.counters["target"] = target;
-  state.counters["met"] = met ? 1 : 0;
-  targets_missed += met ? 0 : 1;
-}
-
 double seconds_since(std::chrono::steady_clock::time_point start) {
   return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 }
@@ -82,7 +72,8 @@ double best_demo(const epdsim::BoardSettings& settings, int runs) {
   return best;
 }
 
-void compare_with_plain_demo(benchmark::State& state, epdsim::BoardSettings with, double target) {
+void compare_with_plain_demo(benchmark::State& state, const char* name, epdsim::BoardSettings with,
+                             double target) {
   double plain = 1e9;
   double traced = 1e9;
   for (auto _ : state) {
@@ -91,14 +82,14 @@ void compare_with_plain_demo(benchmark::State& state, epdsim::BoardSettings with
   }
   state.counters["plain_ms"] = plain * 1e3;
   state.counters["with_ms"] = traced * 1e3;
-  against_target(state, traced / plain, target, traced / plain <= target);
+  epdbench::figure(state, name, traced / plain, "x", target, epdbench::Better::kLower);
 }
 
 // A demo run with the trace within 1.5 x a plain one.
 void BM_DemoWithTrace(benchmark::State& state) {
   epdsim::BoardSettings settings;
   settings.trace_path = (scratch() / "demo.trace").string();
-  compare_with_plain_demo(state, settings, 1.5);
+  compare_with_plain_demo(state, "a demo with the trace against a plain one", settings, 1.5);
 }
 BENCHMARK(BM_DemoWithTrace)->Unit(benchmark::kMillisecond)->Iterations(3);
 
@@ -106,7 +97,7 @@ BENCHMARK(BM_DemoWithTrace)->Unit(benchmark::kMillisecond)->Iterations(3);
 void BM_DemoWithWaveform(benchmark::State& state) {
   epdsim::BoardSettings settings;
   settings.vcd_path = (scratch() / "demo.vcd").string();
-  compare_with_plain_demo(state, settings, 2.5);
+  compare_with_plain_demo(state, "a demo with the waveform against a plain one", settings, 2.5);
 }
 BENCHMARK(BM_DemoWithWaveform)->Unit(benchmark::kMillisecond)->Iterations(3);
 
@@ -131,7 +122,8 @@ void BM_ReplayDemoTrace(benchmark::State& state) {
   }
   const double mb_per_s = static_cast<double>(trace.size()) / 1e6 / best;
   state.counters["trace_MB"] = static_cast<double>(trace.size()) / 1e6;
-  against_target(state, mb_per_s, 500, mb_per_s >= 500);
+  epdbench::figure(state, "replaying the demo's trace, no outputs", mb_per_s, "MB/s", 500,
+                   epdbench::Better::kHigher);
 }
 BENCHMARK(BM_ReplayDemoTrace)->Unit(benchmark::kMillisecond)->Iterations(10);
 
@@ -182,19 +174,18 @@ void BM_FramesOverLongRuns(benchmark::State& state) {
     short_run = std::min(short_run, frames_cost(100));
     long_run = std::min(long_run, frames_cost(10'000));
   }
-  state.counters["us_per_frame_100"] = short_run * 1e6;
-  state.counters["us_per_frame_10000"] = long_run * 1e6;
-  against_target(state, long_run / short_run, 1.3, long_run / short_run <= 1.3);
+  epdbench::note(state, "a frame kept, over 100 partial refreshes", short_run * 1e6, "us");
+  epdbench::note(state, "a frame kept, over 10,000 partial refreshes", long_run * 1e6, "us");
+  epdbench::figure(state, "a frame over 10,000 refreshes against one over 100",
+                   long_run / short_run, "x", 1.3, epdbench::Better::kLower);
 }
 BENCHMARK(BM_FramesOverLongRuns)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 }  // namespace
 
 int main(int argc, char** argv) {
-  benchmark::Initialize(&argc, argv);
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
+  const int status = epdbench::run(argc, argv);
   std::error_code error;
   fs::remove_all(scratch(), error);
-  return targets_missed == 0 ? 0 : 1;
+  return status;
 }

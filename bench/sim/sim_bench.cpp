@@ -7,6 +7,7 @@
 #include <chrono>
 #include <cstdio>
 
+#include "bench/support/targets.h"
 #include "demo/demo.h"
 #include "epd/2in13_epd.h"
 #include "panel/facts.h"
@@ -40,6 +41,10 @@ class QuietStdout {
   int saved_;
 };
 
+double seconds_since(std::chrono::steady_clock::time_point start) {
+  return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
 // The emulated panel's decoder alone: 4000 memory bytes straight into it.
 void BM_DecodeFramePanelOnly(benchmark::State& state) {
   epdsim::Board board(quiet());
@@ -49,14 +54,16 @@ void BM_DecodeFramePanelOnly(benchmark::State& state) {
   panel.spi_byte(EPD_CMD_WRITE_BLACK, 0);
   panel.line_written(PIN_DC, 1, 0);
   std::uint8_t value = 0;
+  const auto start = std::chrono::steady_clock::now();
   for (auto _ : state) {
     for (unsigned i = 0; i < EPD_PLANE_BYTES; ++i) {
       panel.spi_byte(value++, 1);
     }
   }
-  state.counters["ns_per_byte"] =
-      benchmark::Counter(static_cast<double>(state.iterations()) * EPD_PLANE_BYTES,
-                         benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+  epdbench::figure(
+      state, "decoding a memory byte in the emulated panel",
+      seconds_since(start) * 1e9 / (static_cast<double>(state.iterations()) * EPD_PLANE_BYTES),
+      "ns", 20, epdbench::Better::kLower);
   benchmark::DoNotOptimize(panel.black_memory());
 }
 BENCHMARK(BM_DecodeFramePanelOnly)->Unit(benchmark::kMicrosecond);
@@ -70,15 +77,17 @@ void BM_DecodeFrameThroughDriver(benchmark::State& state) {
     EPD_GPIO_Init();
   }
   std::uint8_t value = 0;
+  const auto start = std::chrono::steady_clock::now();
   for (auto _ : state) {
     Epaper_Write_Command(EPD_CMD_WRITE_BLACK);
     for (unsigned i = 0; i < EPD_PLANE_BYTES; ++i) {
       Epaper_Write_Data(value++);
     }
   }
-  state.counters["ns_per_byte"] =
-      benchmark::Counter(static_cast<double>(state.iterations()) * EPD_PLANE_BYTES,
-                         benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+  epdbench::note(
+      state, "a memory byte through the driver and the emulated board",
+      seconds_since(start) * 1e9 / (static_cast<double>(state.iterations()) * EPD_PLANE_BYTES),
+      "ns");
   if (!epdsim::Board::instance().panel()->reports().empty()) {
     state.SkipWithError("the panel reported a fault");
   }
@@ -102,10 +111,6 @@ std::uint64_t counted_pause_units() {
   return units;
 }
 
-double seconds_since(std::chrono::steady_clock::time_point start) {
-  return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-}
-
 // The whole demo at speed 0, and the ratio of its time to that of its counted pauses
 // alone (the target is at most 2).
 void BM_DemoRun(benchmark::State& state) {
@@ -124,13 +129,15 @@ void BM_DemoRun(benchmark::State& state) {
     benchmark::DoNotOptimize(demo_main());
     run = std::min(run, seconds_since(start));
   }
-  state.counters["pause_units"] = static_cast<double>(units);
   state.counters["pauses_ms"] = pauses * 1e3;
   state.counters["best_run_ms"] = run * 1e3;
-  state.counters["run_over_pauses"] = run / pauses;
+  epdbench::figure(state, "a whole demo against its counted pauses", run / pauses, "x", 2,
+                   epdbench::Better::kLower);
 }
 BENCHMARK(BM_DemoRun)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+  return epdbench::run(argc, argv);
+}

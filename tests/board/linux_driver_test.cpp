@@ -10,6 +10,7 @@
 #include "epd/2in13_epd.h"
 #include "tests/board/either_board.h"
 #include "tests/board/linux_fixture.h"
+#include "tests/support/temp_dir.h"
 #include "trace/reader.h"
 
 namespace {
@@ -97,15 +98,12 @@ std::vector<Event> events_of(const std::vector<std::string>& lines) {
   return events;
 }
 
+// Each test's traces in a folder of its own: the tests run side by side.
 class TraceFiles : public ::testing::Test {
  protected:
-  void TearDown() override {
-    std::filesystem::remove(linux_path);
-    std::filesystem::remove(sim_path);
-  }
-  const std::filesystem::path dir = std::filesystem::temp_directory_path();
-  const std::filesystem::path linux_path = dir / "epd_board_linux_trace.txt";
-  const std::filesystem::path sim_path = dir / "epd_board_sim_trace.txt";
+  const epdtest::TempDir dir;
+  const std::filesystem::path linux_path = dir / "linux.trace";
+  const std::filesystem::path sim_path = dir / "sim.trace";
 };
 
 // The Linux backend on a fake Pi whose busy line reads low, and the emulated board with no
