@@ -91,8 +91,12 @@ class RisingDecimal {
     first_ = kEnd - n;
   }
   // Digit by digit from the right, carrying; the round steps of a clock (100, 1000) skip
-  // their low zeros first.
+  // their low zeros first, and steps below 100 (the bits of a byte) go two digits at once.
   void add(std::uint64_t step) {
+    if (step < 100) {
+      add_small(static_cast<unsigned>(step));
+      return;
+    }
     std::size_t i = kEnd;
     while (step != 0 && step % 100 == 0) {
       step /= 100;
@@ -108,6 +112,24 @@ class RisingDecimal {
       digits_[i] = static_cast<char>('0' + digit - 10 * carry);
     }
     first_ = i < first_ ? i : first_;  // the last digit written is never a leading zero
+  }
+
+  void add_small(unsigned step) {
+    const unsigned last_two = static_cast<unsigned>(digits_[kEnd - 2] - '0') * 10 +
+                              static_cast<unsigned>(digits_[kEnd - 1] - '0') + step;
+    std::memcpy(digits_ + kEnd - 2, kDigitPairs + 2 * (last_two % 100), 2);
+    if (last_two >= 10 && first_ > kEnd - 2) {
+      first_ = kEnd - 2;
+    }
+    for (std::size_t i = kEnd - 2; last_two >= 100;) {
+      --i;
+      first_ = i < first_ ? i : first_;
+      if (digits_[i] != '9') {
+        ++digits_[i];
+        break;
+      }
+      digits_[i] = '0';
+    }
   }
 
   // The digits in [first_, kEnd); the room after them lets a copy be of a fixed size.

@@ -1,6 +1,7 @@
 #include "trace/reader.h"
 
 #include <array>
+#include <bit>
 #include <charconv>
 #include <cstdint>
 #include <cstring>
@@ -38,7 +39,7 @@ constexpr FieldInfo kFields[] = {
 
 // One call's line: the fields after its name, and the one after "->".
 struct Shape {
-  const char* name;
+  std::string_view name;
   Call call;
   int args;
   Field arg[2];
@@ -88,10 +89,22 @@ class Cursor {
  public:
   explicit Cursor(std::string_view line) : p_(line.data()), end_(line.data() + line.size()) {}
 
-  // The next field, empty when the line has no more.
+  // The next field, empty when the line has no more. Eight characters are looked at a time
+  // while the line has them: the first of them that ends a field is the lowest byte whose
+  // value is below 0x21, which the borrow of a subtraction shows.
   std::string_view field() {
     skip_separators();
     const char* start = p_;
+    while (end_ - p_ >= 8) {
+      std::uint64_t chunk;
+      std::memcpy(&chunk, p_, sizeof chunk);
+      const std::uint64_t ends = (chunk - 0x2121212121212121) & ~chunk & 0x8080808080808080;
+      if (ends != 0) {
+        p_ += std::countr_zero(ends) / 8;
+        return {start, static_cast<std::size_t>(p_ - start)};
+      }
+      p_ += 8;
+    }
     while (p_ != end_ && !ends_field(*p_)) {
       ++p_;
     }
@@ -106,6 +119,9 @@ class Cursor {
 
  private:
   void skip_separators() {
+    while (p_ != end_ && *p_ == ' ') {  // the separator a trace is written with
+      ++p_;
+    }
     while (p_ != end_ && ends_field(*p_)) {
       saw_control_ = saw_control_ || (*p_ != ' ' && *p_ != '\t' && *p_ != '\r');
       ++p_;
@@ -154,6 +170,14 @@ bool parse_decimal(std::string_view text, bool negative_allowed, std::int64_t& v
 // The value of a field in its exact form, or false.
 bool field_value(std::string_view text, Field field, std::int32_t& out) {
   const FieldInfo& f = kFields[static_cast<int>(field)];
+  if (f.base == 10 && text.size() == 1) {  // most pins, levels and modes
+    const int digit = text[0] - '0';
+    if (digit < 0 || digit > 9 || digit < f.low || digit > f.high) {
+      return false;
+    }
+    out = digit;
+    return true;
+  }
   std::int64_t value = 0;
   if (f.base == 16) {
     const int high = text.size() == 2 ? hex_digit(text[0]) : -1;
@@ -172,19 +196,44 @@ bool field_value(std::string_view text, Field field, std::int32_t& out) {
   return true;
 }
 
+// Eight decimal digits at once (the first in the lowest byte); false when one is not a
+// digit.
+bool eight_digits(const char* text, std::uint64_t& value) {
+  std::uint64_t chunk;
+  std::memcpy(&chunk, text, sizeof chunk);
+  constexpr std::uint64_t kHighNibbles = 0xF0F0F0F0F0F0F0F0;
+  const bool digits = ((chunk & kHighNibbles) |
+                       (((chunk + 0x0606060606060606) & kHighNibbles) >> 4)) == 0x3333333333333333;
+  if (!digits) {
+    return false;
+  }
+  chunk = (chunk & 0x0F0F0F0F0F0F0F0F) * 2561 >> 8;
+  chunk = (chunk & 0x00FF00FF00FF00FF) * 6553601 >> 16;
+  value = (chunk & 0x0000FFFF0000FFFF) * 42949672960001 >> 32;
+  return true;
+}
+
 // Decimal digits only; false for anything else or for more than 64 bits hold.
 bool parse_time(std::string_view text, std::uint64_t& time) {
-  if (text.size() < 20) {  // up to 19 digits cannot overflow
+  if (!text.empty() && text.size() < 20) {  // up to 19 digits cannot overflow
+    const std::size_t head = text.size() > 8 ? text.size() - 8 : text.size();
     std::uint64_t t = 0;
-    for (char c : text) {
+    for (char c : text.substr(0, head)) {
       const auto digit = static_cast<unsigned>(c - '0');
       if (digit > 9) {
         return false;
       }
       t = t * 10 + digit;
     }
+    if (head < text.size()) {
+      std::uint64_t low = 0;
+      if (!eight_digits(text.data() + head, low)) {
+        return false;
+      }
+      t = t * 100'000'000 + low;
+    }
     time = t;
-    return !text.empty();
+    return true;
   }
   const char* end = text.data() + text.size();
   const auto [ptr, error] = std::from_chars(text.data(), end, time);
@@ -225,12 +274,17 @@ const Shape* find_shape(std::string_view name) {
   return name == shape.name ? &shape : nullptr;
 }
 
+// Out of the way of the lines that are good.
+[[gnu::noinline]] void bad_field(std::string_view text, Field field, TraceLine& line) {
+  bad(line, "'" + std::string(text) + "' is not " + kFields[static_cast<int>(field)].what);
+}
+
 // Puts the value of `text` as `field` into `out`, or says what is wrong with it.
 bool take(std::string_view text, Field field, std::int32_t& out, TraceLine& line) {
   if (field_value(text, field, out)) {
     return true;
   }
-  bad(line, "'" + std::string(text) + "' is not " + kFields[static_cast<int>(field)].what);
+  bad_field(text, field, line);
   return false;
 }
 
@@ -258,11 +312,11 @@ void event_line(Cursor& fields, std::string_view time, const Shape& shape, Trace
   if (!fields.at_end() || fields.saw_control()) {
     bad(line, fields.saw_control()
                   ? "the line holds a control character"
-                  : std::string("a ") + shape.name + " line reads \"" + shape.form + "\"");
+                  : "a " + std::string(shape.name) + " line reads \"" + shape.form + "\"");
     return;
   }
   if (!complete) {
-    bad(line, std::string("a ") + shape.name + " line reads \"" + shape.form + "\"");
+    bad(line, "a " + std::string(shape.name) + " line reads \"" + shape.form + "\"");
     return;
   }
   std::int32_t* args[] = {&e.a, &e.b};

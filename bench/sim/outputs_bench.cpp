@@ -91,7 +91,7 @@ void BM_DemoWithTrace(benchmark::State& state) {
   settings.trace_path = (scratch() / "demo.trace").string();
   compare_with_plain_demo(state, "a demo with the trace against a plain one", settings, 1.5);
 }
-BENCHMARK(BM_DemoWithTrace)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_DemoWithTrace)->Unit(benchmark::kMillisecond)->Iterations(6);
 
 // A demo run with the waveform within 2.5 x a plain one.
 void BM_DemoWithWaveform(benchmark::State& state) {
@@ -99,7 +99,7 @@ void BM_DemoWithWaveform(benchmark::State& state) {
   settings.vcd_path = (scratch() / "demo.vcd").string();
   compare_with_plain_demo(state, "a demo with the waveform against a plain one", settings, 2.5);
 }
-BENCHMARK(BM_DemoWithWaveform)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_DemoWithWaveform)->Unit(benchmark::kMillisecond)->Iterations(6);
 
 // The demo's trace, read and replayed through a panel with no outputs: at least 500 MB/s.
 void BM_ReplayDemoTrace(benchmark::State& state) {
@@ -125,7 +125,7 @@ void BM_ReplayDemoTrace(benchmark::State& state) {
   epdbench::figure(state, "replaying the demo's trace, no outputs", mb_per_s, "MB/s", 500,
                    epdbench::Better::kHigher);
 }
-BENCHMARK(BM_ReplayDemoTrace)->Unit(benchmark::kMillisecond)->Iterations(10);
+BENCHMARK(BM_ReplayDemoTrace)->Unit(benchmark::kMillisecond)->Iterations(30);
 
 // `refreshes` partial refreshes of one changing window with the frames kept: seconds a frame.
 double frames_cost(int refreshes) {
