@@ -8,6 +8,7 @@
 #include <linux/gpio.h>
 #include <linux/spi/spidev.h>
 #include <unistd.h>
+#include "bench/support/quiet_stdout.h"
 #include "bench/support/targets.h"
 
 #include <algorithm>
@@ -31,27 +32,7 @@ constexpr double kDrivenCsTarget = 3.05;
 constexpr std::uint64_t kRefreshNs = 15'000'000'000;  // a full refresh's busy spell
 constexpr unsigned kBusyGpio = 24;
 
-// The program's console lines go to /dev/null while it sets up: they are not the
-// benchmark's.
-class QuietStdout {
- public:
-  QuietStdout() : saved_(dup(STDOUT_FILENO)) {
-    std::fflush(stdout);
-    const int null = open("/dev/null", O_WRONLY);
-    dup2(null, STDOUT_FILENO);
-    close(null);
-  }
-  ~QuietStdout() {
-    std::fflush(stdout);
-    dup2(saved_, STDOUT_FILENO);
-    close(saved_);
-  }
-  QuietStdout(const QuietStdout&) = delete;
-  QuietStdout& operator=(const QuietStdout&) = delete;
-
- private:
-  int saved_;
-};
+using epdbench::QuietStdout;
 
 // A fake Pi under the C calls, set up by the driver. Its busy line reads low until told.
 class FakePi {

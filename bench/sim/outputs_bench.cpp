@@ -13,6 +13,7 @@
 #include <sstream>
 #include <string>
 
+#include "bench/support/quiet_stdout.h"
 #include "bench/support/targets.h"
 #include "demo/demo.h"
 #include "panel/facts.h"
@@ -24,26 +25,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// Standard output goes to /dev/null while the program runs.
-class QuietStdout {
- public:
-  QuietStdout() : saved_(dup(STDOUT_FILENO)) {
-    std::fflush(stdout);
-    const int null = open("/dev/null", O_WRONLY);
-    dup2(null, STDOUT_FILENO);
-    close(null);
-  }
-  ~QuietStdout() {
-    std::fflush(stdout);
-    dup2(saved_, STDOUT_FILENO);
-    close(saved_);
-  }
-  QuietStdout(const QuietStdout&) = delete;
-  QuietStdout& operator=(const QuietStdout&) = delete;
-
- private:
-  int saved_;
-};
+using epdbench::QuietStdout;
 
 // A folder of the benchmark's own under the system's temporary folder.
 const fs::path& scratch() {

@@ -7,6 +7,7 @@
 #include <chrono>
 #include <cstdio>
 
+#include "bench/support/quiet_stdout.h"
 #include "bench/support/targets.h"
 #include "demo/demo.h"
 #include "epd/2in13_epd.h"
@@ -21,25 +22,7 @@ epdsim::BoardSettings quiet() {
   return s;
 }
 
-// Standard output goes to /dev/null while the program runs: its lines are not the
-// benchmark's.
-class QuietStdout {
- public:
-  QuietStdout() : saved_(dup(STDOUT_FILENO)) {
-    std::fflush(stdout);
-    const int null = open("/dev/null", O_WRONLY);
-    dup2(null, STDOUT_FILENO);
-    close(null);
-  }
-  ~QuietStdout() {
-    std::fflush(stdout);
-    dup2(saved_, STDOUT_FILENO);
-    close(saved_);
-  }
-
- private:
-  int saved_;
-};
+using epdbench::QuietStdout;
 
 double seconds_since(std::chrono::steady_clock::time_point start) {
   return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();

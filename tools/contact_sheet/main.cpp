@@ -25,11 +25,20 @@ std::vector<epdsim::Frame> demo_frames() {
 
 }  // namespace
 
+constexpr const char* kUsage =
+    "usage: epd-contact-sheet OUTPUT.png\n"
+    "Runs the demo on the emulated panel and draws its frames on one picture.\n";
+
 int main(int argc, char** argv) {
-  if (argc != 2 || argv[1][0] == '-') {
-    std::fprintf(stderr,
-                 "usage: epd-contact-sheet OUTPUT.png\n"
-                 "Runs the demo on the emulated panel and draws its frames on one picture.\n");
+  const std::string first = argc > 1 ? argv[1] : "";
+  if (argc == 2 && (first == "--help" || first == "-h")) {
+    std::fputs(kUsage, stdout);
+    return 0;
+  }
+  if (argc != 2 || first[0] == '-') {
+    std::fprintf(
+        stderr, "epd-contact-sheet: %s (see --help)\n",
+        argc != 2 ? "one output picture is needed" : ("unknown option '" + first + "'").c_str());
     return 2;
   }
   const epdsheet::Sheet sheet = epdsheet::contact_sheet(demo_frames(), kColumns, Font12);

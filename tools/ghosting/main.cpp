@@ -9,6 +9,7 @@
 #include "demo/demo.h"
 #include "demo/pictures/pictures.h"
 #include "epd/2in13_epd.h"
+#include "files/output_file.h"
 #include "png/png_writer.h"
 #include "sim/panel.h"
 
@@ -66,10 +67,9 @@ bool write(const std::filesystem::path& path, const epdsim::Picture& picture) {
   }
   const std::vector<std::uint8_t> png =
       epdpng::encode({width, height, epdpng::Channels::kRgb, rgb.data()});
-  std::FILE* file = std::fopen(path.c_str(), "wb");
-  const bool written = file && std::fwrite(png.data(), 1, png.size(), file) == png.size();
-  if (!file || std::fclose(file) != 0 || !written) {
-    std::fprintf(stderr, "epd-ghosting: cannot write %s\n", path.c_str());
+  const std::string error = epdfile::write_whole_file(path.string(), png.data(), png.size());
+  if (!error.empty()) {
+    std::fprintf(stderr, "epd-ghosting: %s: %s\n", path.c_str(), error.c_str());
     return false;
   }
   return true;
