@@ -94,7 +94,19 @@ void Gui_SetMirror(uint8_t mirror) {
   }
 }
 
-void Gui_SetPixel(uint16_t x, uint16_t y, uint16_t colour) {
+namespace {
+
+// The three things a colour value can do to a pixel.
+enum class Ink { kBlack, kRed, kWhite };
+
+Ink ink_of(uint16_t colour) {
+  return colour == kBlack ? Ink::kBlack : colour == kRed ? Ink::kRed : Ink::kWhite;
+}
+
+// Gui_SetPixel for an ink known at compile time, so that a loop of pixel writes of one
+// colour (Gui_ClearWindows) tests the colour once, outside the loop.
+template <Ink ink>
+inline void set_pixel(uint16_t x, uint16_t y) {
   // The placement is worked out before any test and without branches, so that a loop of
   // pixel writes works it out once, outside the loop.
   const uint16_t rotate = Image.rotate;
@@ -121,13 +133,38 @@ void Gui_SetPixel(uint16_t x, uint16_t y, uint16_t colour) {
   }
   const uint32_t index = column / 8u + uint32_t{row} * Image.row_bytes;
   const uint8_t mask = static_cast<uint8_t>(0x80u >> (column % 8u));
-  if (colour == kBlack) {
+  if constexpr (ink == Ink::kBlack) {
     BWimage[index] &= static_cast<uint8_t>(~mask);
-  } else if (colour == kRed) {
+  } else if constexpr (ink == Ink::kRed) {
     RWimage[index] &= static_cast<uint8_t>(~mask);
   } else {
     BWimage[index] |= mask;
     RWimage[index] |= mask;
+  }
+}
+
+template <Ink ink>
+void clear_window(uint16_t x_start, uint16_t y_start, uint16_t x_end, uint16_t y_end) {
+  for (uint16_t y = y_start; y < y_end; ++y) {
+    for (uint16_t x = x_start; x < x_end; ++x) {
+      set_pixel<ink>(x, y);
+    }
+  }
+}
+
+}  // namespace
+
+void Gui_SetPixel(uint16_t x, uint16_t y, uint16_t colour) {
+  switch (ink_of(colour)) {
+    case Ink::kBlack:
+      set_pixel<Ink::kBlack>(x, y);
+      return;
+    case Ink::kRed:
+      set_pixel<Ink::kRed>(x, y);
+      return;
+    case Ink::kWhite:
+      set_pixel<Ink::kWhite>(x, y);
+      return;
   }
 }
 
@@ -140,12 +177,18 @@ void Gui_Clear(uint16_t colour) {
   memset(BWimage, fill, bytes);
 }
 
-[[gnu::flatten]] void Gui_ClearWindows(uint16_t x_start, uint16_t y_start, uint16_t x_end,
-                                       uint16_t y_end, uint16_t colour) {
-  for (uint16_t y = y_start; y < y_end; ++y) {
-    for (uint16_t x = x_start; x < x_end; ++x) {
-      Gui_SetPixel(x, y, colour);
-    }
+void Gui_ClearWindows(uint16_t x_start, uint16_t y_start, uint16_t x_end, uint16_t y_end,
+                      uint16_t colour) {
+  switch (ink_of(colour)) {
+    case Ink::kBlack:
+      clear_window<Ink::kBlack>(x_start, y_start, x_end, y_end);
+      return;
+    case Ink::kRed:
+      clear_window<Ink::kRed>(x_start, y_start, x_end, y_end);
+      return;
+    case Ink::kWhite:
+      clear_window<Ink::kWhite>(x_start, y_start, x_end, y_end);
+      return;
   }
 }
 
