@@ -114,6 +114,8 @@ class Cursor {
     skip_separators();
     return p_ == end_;
   }
+  // What is left of the line, from just after the last field read.
+  std::string_view rest() const { return {p_, static_cast<std::size_t>(end_ - p_)}; }
   // Whether a control character other than a tab or carriage return stood between fields.
   bool saw_control() const { return saw_control_; }
 
@@ -331,6 +333,61 @@ void event_line(Cursor& fields, std::string_view time, const Shape& shape, Trace
   line.kind = TraceLine::Kind::kEvent;
 }
 
+bool is_digit(char c) {
+  return static_cast<unsigned>(c - '0') <= 9;
+}
+
+// The two lines that make up nearly all of a trace, in the exact form the writer gives
+// them (" write PIN LEVEL", " spi CHANNEL SENT -> RECEIVED" after the time), are read
+// without splitting them into fields; any other form goes the general way, which reads
+// these forms to the same event.
+bool read_common_line(std::string_view time, std::string_view rest, TraceLine& line) {
+  Event& e = line.event;
+  constexpr std::string_view kWrite = " write ";
+  constexpr std::string_view kSpi = " spi ";
+  if (rest.size() >= kWrite.size() + 3 &&
+      std::memcmp(rest.data(), kWrite.data(), kWrite.size()) == 0) {
+    const std::string_view values = rest.substr(kWrite.size());
+    const bool one_digit_pin = values.size() == 3 && is_digit(values[0]);
+    const bool two_digit_pin = values.size() == 4 && is_digit(values[0]) && is_digit(values[1]);
+    if (!one_digit_pin && !two_digit_pin) {
+      return false;
+    }
+    const int pin = one_digit_pin ? values[0] - '0' : (values[0] - '0') * 10 + (values[1] - '0');
+    const char space = values[values.size() - 2];
+    const char level = values[values.size() - 1];
+    if (pin > kMaxTracePin || space != ' ' || (level != '0' && level != '1') ||
+        !parse_time(time, e.time_ns)) {
+      return false;
+    }
+    e.call = Call::kWrite;
+    e.a = pin;
+    e.b = level - '0';
+    e.result = 0;
+    line.kind = TraceLine::Kind::kEvent;
+    return true;
+  }
+  // " spi C HH -> HH"
+  if (rest.size() == kSpi.size() + 10 && std::memcmp(rest.data(), kSpi.data(), kSpi.size()) == 0) {
+    const char* v = rest.data() + kSpi.size();
+    const int sent_high = hex_digit(v[2]);
+    const int sent_low = hex_digit(v[3]);
+    const int got_high = hex_digit(v[8]);
+    const int got_low = hex_digit(v[9]);
+    if ((v[0] != '0' && v[0] != '1') || v[1] != ' ' || std::memcmp(v + 4, " -> ", 4) != 0 ||
+        (sent_high | sent_low | got_high | got_low) < 0 || !parse_time(time, e.time_ns)) {
+      return false;
+    }
+    e.call = Call::kSpi;
+    e.a = v[0] - '0';
+    e.b = sent_high * 16 + sent_low;
+    e.result = got_high * 16 + got_low;
+    line.kind = TraceLine::Kind::kEvent;
+    return true;
+  }
+  return false;
+}
+
 // Reads `text` into `line`, whose text of a problem keeps its room from line to line.
 void parse_into(std::string_view text, TraceLine& line) {
   line.kind = TraceLine::Kind::kBlank;
@@ -344,6 +401,9 @@ void parse_into(std::string_view text, TraceLine& line) {
     return;
   }
   if (time.empty() || time[0] == '#') {
+    return;
+  }
+  if (read_common_line(time, fields.rest(), line)) {
     return;
   }
   const std::string_view name = fields.field();

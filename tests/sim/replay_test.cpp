@@ -88,6 +88,27 @@ TEST(TraceLines, EachFieldHasItsExactFormAndRange) {
   }
 }
 
+// The write and spi lines in the form the writer gives them are read by a short way; a tab
+// after the time sends the same line the general way, which must read it alike.
+TEST(TraceLines, TheCommonFormsReadAsAnyOtherForm) {
+  for (const char* line :
+       {"5 write 10 1", "5 write 0 0", "5 write 63 1", "5 write 07 1", "5 write 64 1",
+        "5 write 6 2", "5 write 6  1", "5 write 1x 1", "5 write 10 1 ", "123456789012 write 5 0",
+        "5x write 1 1", "5 spi 0 12 -> 00", "5 spi 1 ab -> Cd", "5 spi 2 12 -> 00",
+        "5 spi 0 1g -> 00", "5 spi 0 12 => 00", "5 spi 0 12 ->  0", "5 spi 0 12 -> 000",
+        "99999999999999999999 spi 0 12 -> 00"}) {
+    std::string general = line;
+    general[general.find(' ')] = '\t';
+    const epdtrace::TraceLine common = epdtrace::read_trace_line(line);
+    const epdtrace::TraceLine other = epdtrace::read_trace_line(general);
+    EXPECT_EQ(common.kind, other.kind) << line;
+    EXPECT_EQ(common.problem, other.problem) << line;
+    if (common.kind == epdtrace::TraceLine::Kind::kEvent) {
+      EXPECT_EQ(common.event, other.event) << line;
+    }
+  }
+}
+
 TEST(TraceReader, TimesNeverGoBackAndALongLineIsRefusedWithoutBeingKept) {
   std::istringstream trace("# epd-sim trace 1\n200 write 10 1\n100 write 10 0\n" +
                            std::string(10'000'000, '7') + "\n# " + std::string(5000, 'c') +
