@@ -61,81 +61,70 @@ inline char* put_hex2(char* out, std::uint8_t value) {
   return out + 2;
 }
 
-// A number in decimal that seldom falls: each new value is written by adding the difference
-// to the digits of the last, which for the small steps of a clock touches only the last few
-// digits. Up to 20 characters, but `out` must have room for 20 whatever the number.
+// The eight decimal digits of `value` (below 10^8) as one word, the first digit in its
+// lowest byte, ready to be stored as eight characters. Built from the pair table in
+// registers: digits stored one by one and then read back as a word would stall the
+// processor.
+inline std::uint64_t eight_digit_word(std::uint32_t value) {
+  const auto pair = [](std::uint32_t n) {
+    std::uint16_t two;
+    std::memcpy(&two, kDigitPairs + 2 * n, 2);
+    return std::uint64_t{two};
+  };
+  const std::uint32_t high = value / 10000;
+  const std::uint32_t low = value % 10000;
+  return pair(high / 100) | pair(high % 100) << 16 | pair(low / 100) << 32 | pair(low % 100) << 48;
+}
+
+// A number in decimal that seldom falls and moves in small steps, like a clock: its last
+// eight digits are kept as a number and the digits before them as text, so that a step
+// is one addition and the text is rebuilt only when the step carries past the eighth
+// digit (every 0.1 s of a nanosecond clock). Up to 20 characters, but `out` must have
+// room for 20 whatever the number.
 class RisingDecimal {
  public:
-  RisingDecimal() { std::memset(digits_, '0', kEnd); }
-
   char* put(char* out, std::uint64_t value) {
-    if (value < value_) {
+    if (value < value_ || value - value_ >= kLowLimit - low_) {
       restart(value);
     } else {
-      add(value - value_);
+      low_ += static_cast<std::uint32_t>(value - value_);
+      value_ = value;
     }
-    value_ = value;
-    std::memcpy(out, digits_ + first_, kWidth);  // a fixed size copies fastest
-    return out + (kEnd - first_);
+    if (high_length_ == 0) {
+      // Below 10^8: the word without its leading zeros, which sit in its low bytes.
+      const std::size_t n = digit_count(low_);
+      const std::uint64_t word = eight_digit_word(low_) >> (8 * (8 - n));
+      std::memcpy(out, &word, sizeof word);
+      return out + n;
+    }
+    std::memcpy(out, high_, sizeof high_);  // a fixed size copies fastest
+    const std::uint64_t word = eight_digit_word(low_);
+    std::memcpy(out + high_length_, &word, sizeof word);
+    return out + high_length_ + 8;
   }
 
  private:
-  static constexpr std::size_t kWidth = 20;
-  static constexpr std::size_t kEnd = 2 * kWidth;  // the digits end here, right-aligned
+  static constexpr std::uint32_t kLowLimit = 100'000'000;
 
+  static std::size_t digit_count(std::uint32_t below_limit) {
+    return 1 + (below_limit >= 10) + (below_limit >= 100) + (below_limit >= 1000) +
+           (below_limit >= 10000) + (below_limit >= 100000) + (below_limit >= 1000000) +
+           (below_limit >= 10000000);
+  }
   void restart(std::uint64_t value) {
-    char text[kWidth];
-    const std::size_t n = static_cast<std::size_t>(put_decimal(text, value) - text);
-    std::memset(digits_, '0', kEnd);  // a carry may reach the places left of the number
-    std::memcpy(digits_ + kEnd - n, text, n);
-    first_ = kEnd - n;
-  }
-  // Digit by digit from the right, carrying; the round steps of a clock (100, 1000) skip
-  // their low zeros first, and steps below 100 (the bits of a byte) go two digits at once.
-  void add(std::uint64_t step) {
-    if (step < 100) {
-      add_small(static_cast<unsigned>(step));
-      return;
-    }
-    std::size_t i = kEnd;
-    while (step != 0 && step % 100 == 0) {
-      step /= 100;
-      i -= 2;
-    }
-    unsigned carry = 0;
-    while (step != 0 || carry != 0) {
-      --i;
-      const unsigned digit =
-          static_cast<unsigned>(digits_[i] - '0') + static_cast<unsigned>(step % 10) + carry;
-      step /= 10;
-      carry = digit >= 10 ? 1 : 0;
-      digits_[i] = static_cast<char>('0' + digit - 10 * carry);
-    }
-    first_ = i < first_ ? i : first_;  // the last digit written is never a leading zero
+    value_ = value;
+    low_ = static_cast<std::uint32_t>(value % kLowLimit);
+    const std::uint64_t high = value / kLowLimit;
+    high_length_ = high == 0 ? 0 : static_cast<std::size_t>(put_decimal(high_, high) - high_);
   }
 
-  void add_small(unsigned step) {
-    const unsigned last_two = static_cast<unsigned>(digits_[kEnd - 2] - '0') * 10 +
-                              static_cast<unsigned>(digits_[kEnd - 1] - '0') + step;
-    std::memcpy(digits_ + kEnd - 2, kDigitPairs + 2 * (last_two % 100), 2);
-    if (last_two >= 10 && first_ > kEnd - 2) {
-      first_ = kEnd - 2;
-    }
-    for (std::size_t i = kEnd - 2; last_two >= 100;) {
-      --i;
-      first_ = i < first_ ? i : first_;
-      if (digits_[i] != '9') {
-        ++digits_[i];
-        break;
-      }
-      digits_[i] = '0';
-    }
-  }
+  static_assert(__BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__,
+                "the digit words put their first digit in the lowest byte");
 
-  // The digits in [first_, kEnd); the room after them lets a copy be of a fixed size.
-  char digits_[kEnd + kWidth] = {};
-  std::size_t first_ = kEnd - 1;
   std::uint64_t value_ = 0;
+  std::uint32_t low_ = 0;  // value_ modulo 10^8
+  char high_[16] = {};     // the digits of value_ / 10^8, at most 12 (or none)
+  std::size_t high_length_ = 0;
 };
 
 inline char* put_text(char* out, std::string_view text) {

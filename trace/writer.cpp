@@ -40,15 +40,15 @@ void TraceWriter::write(const Event& event) {
   if (times_ == Times::kFromFirstEvent && !origin_ns_) {
     origin_ns_ = event.time_ns;
   }
-  Event written = event;
+  std::uint64_t time_ns = event.time_ns;
   if (origin_ns_) {
-    written.time_ns = event.time_ns > *origin_ns_ ? event.time_ns - *origin_ns_ : 0;
+    time_ns = time_ns > *origin_ns_ ? time_ns - *origin_ns_ : 0;
   }
   if (kBlockBytes - used_ < kMaxTraceLine + 1) {
     flush();
   }
   char* line = block_.get() + used_;
-  char* end = put_trace_call(written, time_.put(line, written.time_ns));
+  char* end = put_trace_call(event, time_.put(line, time_ns));
   *end++ = '\n';
   used_ += static_cast<std::size_t>(end - line);
 }

@@ -60,6 +60,12 @@ TEST(Digits, ARisingDecimalFollowsItsValueThroughEveryKindOfStep) {
     }
     check(value);
   }
+  // Carries past the eighth digit, from below 10^8 and from above it.
+  for (std::uint64_t v :
+       {99'999'998ull, 99'999'999ull, 100'000'000ull, 100'000'007ull, 199'999'999ull,
+        200'000'000ull, 9'999'999'999ull, 10'000'000'000ull, 10'000'000'100ull}) {
+    check(v);
+  }
   check(std::numeric_limits<std::uint64_t>::max());
   check(99'999'999'999ull);
   check(100'000'000'000ull);
