@@ -76,36 +76,59 @@ inline std::uint64_t eight_digit_word(std::uint32_t value) {
   return pair(high / 100) | pair(high % 100) << 16 | pair(low / 100) << 32 | pair(low % 100) << 48;
 }
 
-// A number in decimal that seldom falls and moves in small steps, like a clock: its last
-// eight digits are kept as a number and the digits before them as text, so that a step
-// is one addition and the text is rebuilt only when the step carries past the eighth
-// digit (every 0.1 s of a nanosecond clock). Up to 20 characters, but `out` must have
-// room for 20 whatever the number.
+// A number in decimal that seldom falls and moves in small steps, like a clock. Its last
+// eight digits are kept one to a byte, the last digit in the lowest byte, so that a step is
+// added to all of them in one addition whose carries run from byte to byte; the digits
+// before them are kept as text, rebuilt only when a step carries past the eighth digit
+// (every 0.1 s of a nanosecond clock). Up to 20 characters, but `out` must have room for
+// 20 whatever the number.
 class RisingDecimal {
  public:
   char* put(char* out, std::uint64_t value) {
     if (value < value_ || value - value_ >= kLowLimit - low_) {
       restart(value);
     } else {
-      low_ += static_cast<std::uint32_t>(value - value_);
+      const auto step = static_cast<std::uint32_t>(value - value_);
+      low_ += step;
       value_ = value;
+      low_digits_ = add_digits(low_digits_, step_digits(step));
     }
+    const std::uint64_t word = __builtin_bswap64(low_digits_) | 0x3030303030303030;
     if (high_length_ == 0) {
       // Below 10^8: the word without its leading zeros, which sit in its low bytes.
       const std::size_t n = digit_count(low_);
-      const std::uint64_t word = eight_digit_word(low_) >> (8 * (8 - n));
-      std::memcpy(out, &word, sizeof word);
+      const std::uint64_t digits = word >> (8 * (8 - n));
+      std::memcpy(out, &digits, sizeof digits);
       return out + n;
     }
     std::memcpy(out, high_, sizeof high_);  // a fixed size copies fastest
-    const std::uint64_t word = eight_digit_word(low_);
     std::memcpy(out + high_length_, &word, sizeof word);
     return out + high_length_ + 8;
   }
 
  private:
   static constexpr std::uint32_t kLowLimit = 100'000'000;
+  static constexpr std::uint64_t kLowNibbles = 0x0F0F0F0F0F0F0F0F;
 
+  // `value` below 10^8, one digit to a byte, the last in the lowest byte.
+  static std::uint64_t digits_of(std::uint32_t value) {
+    return __builtin_bswap64(eight_digit_word(value) & kLowNibbles);
+  }
+  // Digit-wise sum of two such words whose sum stays below 10^8. Biased by 0xF6, a byte
+  // whose digits reach 10 carries into the next byte and keeps the digit's excess over 10;
+  // a byte that does not carry keeps 0xF6 plus its digit, which the bias taken back leaves.
+  static std::uint64_t add_digits(std::uint64_t a, std::uint64_t b) {
+    const std::uint64_t sum = a + b + 0xF6F6F6F6F6F6F6F6;
+    return (sum & kLowNibbles) - ((sum >> 4) & 0x0606060606060606);
+  }
+  // A clock takes the same steps again and again: the last one's digits are kept.
+  std::uint64_t step_digits(std::uint32_t step) {
+    if (step != last_step_) {
+      last_step_ = step;
+      last_step_digits_ = digits_of(step);
+    }
+    return last_step_digits_;
+  }
   static std::size_t digit_count(std::uint32_t below_limit) {
     return 1 + (below_limit >= 10) + (below_limit >= 100) + (below_limit >= 1000) +
            (below_limit >= 10000) + (below_limit >= 100000) + (below_limit >= 1000000) +
@@ -114,6 +137,7 @@ class RisingDecimal {
   void restart(std::uint64_t value) {
     value_ = value;
     low_ = static_cast<std::uint32_t>(value % kLowLimit);
+    low_digits_ = digits_of(low_);
     const std::uint64_t high = value / kLowLimit;
     high_length_ = high == 0 ? 0 : static_cast<std::size_t>(put_decimal(high_, high) - high_);
   }
@@ -122,8 +146,11 @@ class RisingDecimal {
                 "the digit words put their first digit in the lowest byte");
 
   std::uint64_t value_ = 0;
-  std::uint32_t low_ = 0;  // value_ modulo 10^8
-  char high_[16] = {};     // the digits of value_ / 10^8, at most 12 (or none)
+  std::uint32_t low_ = 0;         // value_ modulo 10^8
+  std::uint64_t low_digits_ = 0;  // low_, a digit to a byte
+  std::uint32_t last_step_ = 0;
+  std::uint64_t last_step_digits_ = 0;
+  char high_[16] = {};  // the digits of value_ / 10^8, at most 12 (or none)
   std::size_t high_length_ = 0;
 };
 
