@@ -121,8 +121,12 @@ class RisingDecimal {
     const std::uint64_t sum = a + b + 0xF6F6F6F6F6F6F6F6;
     return (sum & kLowNibbles) - ((sum >> 4) & 0x0606060606060606);
   }
-  // A clock takes the same steps again and again: the last one's digits are kept.
+  // The small steps (the bits of a byte) are split at once; a clock's larger steps come
+  // again and again, so the last one's digits are kept.
   std::uint64_t step_digits(std::uint32_t step) {
+    if (step < 100) {
+      return std::uint64_t{step / 10} << 8 | step % 10;
+    }
     if (step != last_step_) {
       last_step_ = step;
       last_step_digits_ = digits_of(step);

@@ -1,6 +1,7 @@
 #include "sim/outputs/vcd.h"
 
 #include <cstdio>
+#include <iterator>
 #include <string>
 
 namespace epdsim {
@@ -99,11 +100,19 @@ void VcdWriter::line_changed(Line line, int level, std::uint64_t time_ns) {
 }
 
 void VcdWriter::spi(std::uint8_t byte, std::uint64_t time_ns, std::uint64_t byte_ns) {
-  for (std::uint64_t bit = 0; bit < 8; ++bit) {
-    const std::uint64_t edge = time_ns + bit * byte_ns / 8;
+  // Bit b's falling edge is at 2b sixteenths of the byte and its rising edge at 2b + 1;
+  // the byte's length seldom changes, so the sixteenths are worked out once for it.
+  if (byte_ns != sixteenths_of_) {
+    sixteenths_of_ = byte_ns;
+    for (std::uint64_t k = 0; k < std::size(sixteenths_); ++k) {
+      sixteenths_[k] = k * byte_ns / 16;
+    }
+  }
+  for (int bit = 0; bit < 8; ++bit) {
+    const std::uint64_t edge = time_ns + sixteenths_[2 * bit];
     change(Signal::kSclk, 0, edge);
     change(Signal::kMosi, (byte >> (7 - bit)) & 1, edge);
-    change(Signal::kSclk, 1, time_ns + (2 * bit + 1) * byte_ns / 16);
+    change(Signal::kSclk, 1, time_ns + sixteenths_[2 * bit + 1]);
   }
   change(Signal::kSclk, 0, time_ns + byte_ns);
 }

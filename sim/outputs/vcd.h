@@ -53,6 +53,8 @@ class VcdWriter final : public PanelObserver {
   epdfile::RisingDecimal stamp_;
   std::uint64_t last_time_ = 0;
   char level_[kSignalCount];
+  std::uint64_t sixteenths_[17] = {};  // k / 16 of a byte of sixteenths_of_ ns
+  std::uint64_t sixteenths_of_ = 0;
 };
 
 }  // namespace epdsim
