@@ -6,6 +6,7 @@
 #include <memory>
 #include <string>
 
+#include "files/block_writer.h"
 #include "files/digits.h"
 #include "files/output_file.h"
 #include "sim/observer.h"
@@ -41,15 +42,12 @@ class VcdWriter final : public PanelObserver {
 
  private:
   void at(std::uint64_t time_ns);
-  void room(std::size_t bytes);  // in the block, writing it out first when it is full
-  void check();
+  void check();  // says a failure to write, once
 
-  std::unique_ptr<epdfile::OutputFile> file_;
+  epdfile::BlockWriter out_;
   FailedOutputs& failed_;
-  static constexpr std::size_t kBlockBytes = 1 << 16;
+  bool said_ = false;
   static constexpr std::size_t kStampBytes = 2 + 20 + 20;  // "#", the time, "\n", and room
-  std::unique_ptr<char[]> block_ = std::make_unique<char[]>(kBlockBytes);
-  std::size_t used_ = 0;
   epdfile::RisingDecimal stamp_;
   std::uint64_t last_time_ = 0;
   char level_[kSignalCount];
