@@ -16,9 +16,9 @@ std::unique_ptr<TraceWriter> TraceWriter::open(const std::string& path, const ch
 }
 
 TraceWriter::TraceWriter(std::unique_ptr<epdfile::OutputFile> file, const char* who, Times times)
-    : out_(std::move(file)), who_(who), times_(times) {
-  out_.write(kTraceHeader);
-  out_.write("\n");
+    : file_(std::move(file)), who_(who), times_(times) {
+  file_->write(kTraceHeader);
+  file_->write("\n");
 }
 
 TraceWriter::~TraceWriter() {
@@ -26,10 +26,10 @@ TraceWriter::~TraceWriter() {
 }
 
 void TraceWriter::say_failure() {
-  if (!said_ && out_.failed()) {
+  if (!said_ && !file_->ok()) {
     said_ = true;
-    std::fprintf(stderr, "%s: cannot write the trace to %s: %s\n", who_, out_.path().c_str(),
-                 out_.error().c_str());
+    std::fprintf(stderr, "%s: cannot write the trace to %s: %s\n", who_, file_->path().c_str(),
+                 file_->error().c_str());
   }
 }
 
@@ -44,13 +44,19 @@ void TraceWriter::write(const Event& event) {
   if (origin_ns_) {
     time_ns = time_ns > *origin_ns_ ? time_ns - *origin_ns_ : 0;
   }
-  char* line = out_.room(kMaxTraceLine + 1);
+  if (kBlockBytes - used_ < kMaxTraceLine + 1) {
+    flush();
+  }
+  char* line = block_.get() + used_;
   char* end = put_trace_call(event, time_.put(line, time_ns));
   *end++ = '\n';
-  out_.filled_to(end);
-  if (out_.failed()) [[unlikely]] {
-    say_failure();
-  }
+  used_ += static_cast<std::size_t>(end - line);
+}
+
+void TraceWriter::flush() {
+  file_->write(block_.get(), used_);
+  used_ = 0;
+  say_failure();
 }
 
 void TraceWriter::write_transfer(std::uint64_t time_ns, int channel, const unsigned char* sent,
@@ -63,10 +69,11 @@ void TraceWriter::write_transfer(std::uint64_t time_ns, int channel, const unsig
 bool TraceWriter::commit() {
   if (!committed_) {
     committed_ = true;
-    out_.commit();
+    flush();
+    file_->commit();
     say_failure();
   }
-  return ok();
+  return file_->ok();
 }
 
 }  // namespace epdtrace

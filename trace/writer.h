@@ -8,7 +8,6 @@
 #include <optional>
 #include <string>
 
-#include "files/block_writer.h"
 #include "files/digits.h"
 #include "files/output_file.h"
 #include "trace/event.h"
@@ -44,14 +43,19 @@ class TraceWriter {
                       const unsigned char* received, int len);
   // Puts the trace in place; false (and said) when it could not be written whole.
   bool commit();
-  bool ok() const { return !out_.failed(); }
-  const std::string& path() const { return out_.path(); }
-  const std::string& error() const { return out_.error(); }
+  bool ok() const { return file_->ok(); }
+  const std::string& path() const { return file_->path(); }
+  const std::string& error() const { return file_->error(); }
 
  private:
   void say_failure();
+  void flush();
 
-  epdfile::BlockWriter out_;  // lines are formatted into its blocks
+  std::unique_ptr<epdfile::OutputFile> file_;
+  // Lines are formatted here and go to the file in blocks.
+  static constexpr std::size_t kBlockBytes = 1 << 16;
+  std::unique_ptr<char[]> block_ = std::make_unique<char[]>(kBlockBytes);
+  std::size_t used_ = 0;
   epdfile::RisingDecimal time_;
   const char* who_;
   Times times_;

@@ -31,27 +31,26 @@ std::unique_ptr<VcdWriter> VcdWriter::open(const std::string& path, FailedOutput
 }
 
 VcdWriter::VcdWriter(std::unique_ptr<epdfile::OutputFile> file, FailedOutputs& failed)
-    : out_(std::move(file)), failed_(failed) {
-  out_.write("$version epd-sim $end\n$timescale 1 ns $end\n$scope module panel $end\n");
+    : file_(std::move(file)), failed_(failed) {
+  file_->write("$version epd-sim $end\n$timescale 1 ns $end\n$scope module panel $end\n");
   for (const SignalInfo& s : kSignals) {
-    out_.write("$var wire 1 ");
-    out_.write(std::string_view(&s.id, 1));
-    out_.write(std::string(" ") + s.name + " $end\n");
+    file_->write("$var wire 1 ");
+    file_->write(&s.id, 1);
+    file_->write(std::string(" ") + s.name + " $end\n");
   }
-  out_.write("$upscope $end\n$enddefinitions $end\n#0\n$dumpvars\n");
+  file_->write("$upscope $end\n$enddefinitions $end\n#0\n$dumpvars\n");
   for (int i = 0; i < kSignalCount; ++i) {
     level_[i] = kSignals[i].initial;
     const char line[] = {level_[i], kSignals[i].id, '\n'};
-    out_.write(std::string_view(line, sizeof line));
+    file_->write(line, sizeof line);
   }
-  out_.write("$end\n");
+  file_->write("$end\n");
 }
 
 void VcdWriter::check() {
-  if (out_.failed() && !said_) {
-    said_ = true;
-    failed_.failed(out_.path(), out_.error());
-    failed_.incomplete(out_.path());
+  if (!file_->ok()) {
+    failed_.failed(file_->path(), file_->error());
+    failed_.incomplete(file_->path());
   }
 }
 
@@ -60,12 +59,20 @@ void VcdWriter::check() {
 void VcdWriter::at(std::uint64_t time_ns) {
   if (time_ns > last_time_) {
     last_time_ = time_ns;
-    char* p = out_.room(kStampBytes);
+    room(kStampBytes);
+    char* p = block_.get() + used_;
     *p++ = '#';
     p = stamp_.put(p, time_ns);
     *p++ = '\n';
-    out_.filled_to(p);
-    if (out_.failed()) [[unlikely]] {
+    used_ = static_cast<std::size_t>(p - block_.get());
+  }
+}
+
+void VcdWriter::room(std::size_t bytes) {
+  if (kBlockBytes - used_ < bytes) {
+    file_->write(block_.get(), used_);
+    used_ = 0;
+    if (!file_->ok()) [[unlikely]] {
       check();
     }
   }
@@ -79,11 +86,12 @@ void VcdWriter::change(Signal signal, int level, std::uint64_t time_ns) {
   }
   at(time_ns);
   level_[i] = value;
-  char* p = out_.room(3);
+  room(3);
+  char* p = block_.get() + used_;
   p[0] = value;
   p[1] = kSignals[i].id;
   p[2] = '\n';
-  out_.filled_to(p + 3);
+  used_ += 3;
 }
 
 void VcdWriter::line_changed(Line line, int level, std::uint64_t time_ns) {
@@ -111,7 +119,9 @@ void VcdWriter::spi(std::uint8_t byte, std::uint64_t time_ns, std::uint64_t byte
 
 void VcdWriter::finish(std::uint64_t time_ns) {
   at(time_ns);
-  out_.commit();
+  file_->write(block_.get(), used_);
+  used_ = 0;
+  file_->commit();
   check();
 }
 

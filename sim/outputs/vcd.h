@@ -6,7 +6,6 @@
 #include <memory>
 #include <string>
 
-#include "files/block_writer.h"
 #include "files/digits.h"
 #include "files/output_file.h"
 #include "sim/observer.h"
@@ -42,12 +41,15 @@ class VcdWriter final : public PanelObserver {
 
  private:
   void at(std::uint64_t time_ns);
-  void check();  // says a failure to write, once
+  void room(std::size_t bytes);  // in the block, writing it out first when it is full
+  void check();
 
-  epdfile::BlockWriter out_;
+  std::unique_ptr<epdfile::OutputFile> file_;
   FailedOutputs& failed_;
-  bool said_ = false;
+  static constexpr std::size_t kBlockBytes = 1 << 16;
   static constexpr std::size_t kStampBytes = 2 + 20 + 20;  // "#", the time, "\n", and room
+  std::unique_ptr<char[]> block_ = std::make_unique<char[]>(kBlockBytes);
+  std::size_t used_ = 0;
   epdfile::RisingDecimal stamp_;
   std::uint64_t last_time_ = 0;
   char level_[kSignalCount];

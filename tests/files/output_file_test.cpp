@@ -1,20 +1,16 @@
 // The one way our programs write files: replaced whole or not at all, links followed,
-// devices and FIFOs written in place, "-" as standard output, every failure kept; and the
-// block writer that hands a large output to a thread of its own.
+// devices and FIFOs written in place, "-" as standard output, every failure kept.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
-#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <future>
 #include <iterator>
-#include <memory>
 #include <string>
 
-#include "files/block_writer.h"
 #include "files/output_file.h"
 #include "tests/support/temp_dir.h"
 
@@ -110,59 +106,6 @@ TEST(OutputFile, AnOutputNeverCommittedLeavesTheTargetAsItWas) {
   {
     OutputFile out((dir / "kept").string());
     out.write("half a picture");
-  }
-  EXPECT_EQ(read_file(dir / "kept"), "old");
-  EXPECT_EQ(dir.files(), (std::vector<std::string>{"kept"}));
-}
-
-// Many more blocks than the writer keeps, in pieces that straddle the blocks' ends.
-std::string write_in_blocks(epdfile::BlockWriter& out) {
-  std::string expected;
-  for (int i = 0; i < 5000; ++i) {
-    const std::string line = std::to_string(i) + std::string(i % 97, 'a' + i % 26) + "\n";
-    char* p = out.room(line.size());
-    std::memcpy(p, line.data(), line.size());
-    out.filled_to(p + line.size());
-    expected += line;
-  }
-  const std::string whole_block(epdfile::BlockWriter::kBlockBytes + 7, 'z');
-  out.write(whole_block);
-  return expected + whole_block;
-}
-
-TEST(BlockWriter, BlocksReachTheFileWholeAndInOrder) {
-  const epdtest::TempDir dir;
-  std::ofstream(dir / "out") << "old";
-  epdfile::BlockWriter out(std::make_unique<OutputFile>((dir / "out").string()));
-  const std::string expected = write_in_blocks(out);
-  EXPECT_EQ(read_file(dir / "out"), "old") << "nothing is in place before the commit";
-  EXPECT_TRUE(out.commit());
-  EXPECT_FALSE(out.failed());
-  EXPECT_EQ(read_file(dir / "out"), expected);
-  EXPECT_EQ(dir.files(), (std::vector<std::string>{"out"}));
-}
-
-TEST(BlockWriter, AFailureIsSeenAndTheOldFileKept) {
-  const epdtest::TempDir dir;
-  std::ofstream(dir / "kept") << "old";
-  {
-    const FullDisk disk(100'000);
-    epdfile::BlockWriter out(std::make_unique<OutputFile>((dir / "kept").string()));
-    write_in_blocks(out);
-    EXPECT_FALSE(out.commit());
-    EXPECT_TRUE(out.failed());
-    EXPECT_EQ(out.error(), "cannot write: No space left on device");
-  }
-  EXPECT_EQ(read_file(dir / "kept"), "old");
-  EXPECT_EQ(dir.files(), (std::vector<std::string>{"kept"}));
-}
-
-TEST(BlockWriter, AnOutputNeverCommittedLeavesTheTargetAsItWas) {
-  const epdtest::TempDir dir;
-  std::ofstream(dir / "kept") << "old";
-  {
-    epdfile::BlockWriter out(std::make_unique<OutputFile>((dir / "kept").string()));
-    write_in_blocks(out);
   }
   EXPECT_EQ(read_file(dir / "kept"), "old");
   EXPECT_EQ(dir.files(), (std::vector<std::string>{"kept"}));
