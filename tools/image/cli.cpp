@@ -297,9 +297,10 @@ struct Conversion {
   std::string warning;  // empty, or one line for the user
 };
 
-Conversion picture_output(const Options& options, const LinearImage& image) {
-  const InkImage inks = panel_inks(image, options.fit, options.dither);
-  Conversion result{{}, single_ink_warning(image, inks, options.dither)};
+Conversion picture_output(const Options& options) {
+  const PanelPicture picture = read_panel_picture(options.input, options.fit);
+  const InkImage inks = map_inks(to_landscape(picture.image), options.dither);
+  Conversion result{{}, single_ink_warning(picture.one_colour, inks, options.dither)};
   const Planes planes = to_planes(inks);
   switch (format_for(options)) {
     case Format::kRaw: {
@@ -326,8 +327,10 @@ Conversion picture_output(const Options& options, const LinearImage& image) {
   return result;
 }
 
-Conversion glyph_output(const Options& options, const LinearImage& image) {
+Conversion glyph_output(const Options& options) {
   const GlyphShape shape = *options.glyph;
+  const LinearImage image = read_png(
+      options.input, [shape](int width, int height) { check_glyph_strip(width, height, shape); });
   const InkImage inks = map_inks(image, options.dither);
   Conversion result{{}, single_ink_warning(image, inks, options.dither)};
   const std::vector<std::uint8_t> bytes = to_glyphs(inks, shape);
@@ -352,25 +355,10 @@ Conversion glyph_output(const Options& options, const LinearImage& image) {
   return result;
 }
 
-// The sizes the options take, judged from the file's header before its pixels are read:
-// any size for --fit, whole glyphs for --glyph, the panel's size otherwise.
-SizeCheck size_check(const Options& options) {
-  if (options.glyph) {
-    return [shape = *options.glyph](int width, int height) {
-      check_glyph_strip(width, height, shape);
-    };
-  }
-  if (options.fit) {
-    return {};
-  }
-  return check_panel_size;
-}
-
 // Faults in a file are told with its name in front.
 Conversion convert(const Options& options) {
   try {
-    const LinearImage image = read_png(options.input, size_check(options));
-    return options.glyph ? glyph_output(options, image) : picture_output(options, image);
+    return options.glyph ? glyph_output(options) : picture_output(options);
   } catch (const ImageError& e) {
     throw ImageError(options.input + ": " + e.what());
   }

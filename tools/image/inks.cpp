@@ -1,0 +1,23 @@
+// Every pixel to one ink: the nearest, or by error diffusion.
+#include "tools/image/diffusion.h"
+#include "tools/image/lab.h"
+
+namespace epdimg {
+
+InkImage map_inks(const LinearImage& image, Dither dither) {
+  switch (dither) {
+    case Dither::kFloydSteinberg:
+      return diffuse_in_lab(image, kFloydSteinberg);
+    case Dither::kAtkinson:
+      return diffuse_in_lab(image, kAtkinson);
+    case Dither::kNone:
+      break;
+  }
+  InkImage out(image.width, image.height);
+  for (std::size_t i = 0; i < image.pixels.size(); ++i) {
+    out.pixels[i] = nearest_ink(image.pixels[i]);
+  }
+  return out;
+}
+
+}  // namespace epdimg
