@@ -21,7 +21,11 @@ inline constexpr Spread kFloydSteinberg[] = {
 inline constexpr Spread kAtkinson[] = {{1, 0, 1 / 8.0f}, {2, 0, 1 / 8.0f}, {-1, 1, 1 / 8.0f},
                                        {0, 1, 1 / 8.0f}, {1, 1, 1 / 8.0f}, {0, 2, 1 / 8.0f}};
 
-// The error spread in CIELAB.
+// The error spread in linear light, where the inks' light mixes as it does on the way to the
+// eye: each colour is first taken to the mix of inks that comes closest to it (ink_mix.h).
+InkImage diffuse_in_light(const LinearImage& image, Kernel kernel);
+
+// The error spread in CIELAB, as --dither floyd did before diffusion in light.
 InkImage diffuse_in_lab(const LinearImage& image, Kernel kernel);
 
 }  // namespace epdimg

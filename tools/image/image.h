@@ -99,10 +99,13 @@ Size fit_target(const LinearImage& image);
 
 // ---- Colour ------------------------------------------------------------------------------
 
-enum class Dither { kNone, kFloydSteinberg, kAtkinson };
+// kFloydSteinberg and kAtkinson spread the error in linear light, as light mixes on its way
+// to the eye; kFloydSteinbergLab spreads it in CIELAB, as earlier versions' Floyd-Steinberg
+// did, to make their pictures again byte for byte.
+enum class Dither { kNone, kFloydSteinberg, kAtkinson, kFloydSteinbergLab };
 
 // Every pixel becomes one ink: the nearest in CIELAB, or with the error spread to the
-// neighbours. Greys never become red.
+// neighbours. Greys never become red; dithered, no colour without a red hue does.
 InkImage map_inks(const LinearImage& image, Dither dither);
 
 // ---- Whole pictures ----------------------------------------------------------------------

@@ -7,9 +7,11 @@ namespace epdimg {
 InkImage map_inks(const LinearImage& image, Dither dither) {
   switch (dither) {
     case Dither::kFloydSteinberg:
-      return diffuse_in_lab(image, kFloydSteinberg);
+      return diffuse_in_light(image, kFloydSteinberg);
     case Dither::kAtkinson:
-      return diffuse_in_lab(image, kAtkinson);
+      return diffuse_in_light(image, kAtkinson);
+    case Dither::kFloydSteinbergLab:
+      return diffuse_in_lab(image, kFloydSteinberg);
     case Dither::kNone:
       break;
   }

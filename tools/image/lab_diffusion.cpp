@@ -1,4 +1,5 @@
-// Error diffusion in CIELAB.
+// Error diffusion in CIELAB, kept so that pictures made with it can be made again byte for
+// byte (the demo's test card is one).
 #include <algorithm>
 
 #include "tools/image/diffusion.h"
