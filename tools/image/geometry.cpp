@@ -28,16 +28,25 @@ RowScaler::Axis RowScaler::area_taps(int from, int to) {
 }
 
 RowScaler::RowScaler(Size from, Size to)
-    : from_(from),
-      to_(to),
+    : to_(to),
       across_(area_taps(from.width, to.width)),
-      down_(area_taps(from.height, to.height)),
-      row_(static_cast<std::size_t>(from.width)) {
-  wide_ = {to.width, 0, {}};
-  wide_.pixels.reserve(static_cast<std::size_t>(to.width) * from.height);
+      down_(static_cast<std::size_t>(from.height)),
+      row_(static_cast<std::size_t>(from.width)),
+      wide_(static_cast<std::size_t>(to.width)),
+      out_{to.width, to.height,
+           std::vector<Linear>(static_cast<std::size_t>(to.width) * to.height, {0, 0, 0})} {
+  const Axis down = area_taps(from.height, to.height);
+  for (int y = 0; y < to.height; ++y) {
+    for (int t = down.begin[y]; t < down.begin[y + 1]; ++t) {
+      const Tap tap = down.taps[static_cast<std::size_t>(t)];
+      down_[static_cast<std::size_t>(tap.source)].push_back({y, tap.weight});
+    }
+  }
 }
 
 // One axis after the other, in linear light so that fine patterns keep their brightness.
+// Each row is scaled across as it comes and added into the output rows it covers: each
+// output pixel sums its source rows in their order, as if they had all been kept.
 void RowScaler::take_row() {
   for (int x = 0; x < to_.width; ++x) {
     Linear sum{0, 0, 0};
@@ -46,26 +55,17 @@ void RowScaler::take_row() {
       const Linear& c = row_[static_cast<std::size_t>(tap.source)];
       sum = {sum.r + c.r * tap.weight, sum.g + c.g * tap.weight, sum.b + c.b * tap.weight};
     }
-    wide_.pixels.push_back(sum);
+    wide_[static_cast<std::size_t>(x)] = sum;
   }
-  ++wide_.height;
-}
-
-LinearImage RowScaler::finish() const {
-  LinearImage out{to_.width, to_.height, {}};
-  out.pixels.reserve(static_cast<std::size_t>(to_.width) * to_.height);
-  for (int y = 0; y < to_.height; ++y) {
+  for (const Tap& into : down_[static_cast<std::size_t>(rows_taken_)]) {
+    Linear* out = &out_.pixels[static_cast<std::size_t>(into.source) * to_.width];
     for (int x = 0; x < to_.width; ++x) {
-      Linear sum{0, 0, 0};
-      for (int t = down_.begin[y]; t < down_.begin[y + 1]; ++t) {
-        const Tap tap = down_.taps[static_cast<std::size_t>(t)];
-        const Linear& c = wide_.at(x, tap.source);
-        sum = {sum.r + c.r * tap.weight, sum.g + c.g * tap.weight, sum.b + c.b * tap.weight};
-      }
-      out.pixels.push_back(sum);
+      const Linear& c = wide_[static_cast<std::size_t>(x)];
+      out[x] = {out[x].r + c.r * into.weight, out[x].g + c.g * into.weight,
+                out[x].b + c.b * into.weight};
     }
   }
-  return out;
+  ++rows_taken_;
 }
 
 Size scaled_size(Size from, Size into) {

@@ -10,6 +10,7 @@
 
 #include "png/png_writer.h"
 #include "tools/image/image.h"
+#include "tools/image/png_data.h"
 #include "tools/image/png_rows.h"
 
 namespace epdimg {
@@ -55,6 +56,11 @@ std::vector<std::uint8_t> read_file(const std::filesystem::path& path) {
     throw ImageError(std::string("cannot open: ") + std::strerror(errno));
   }
   std::vector<std::uint8_t> bytes;
+  if (status.type() == std::filesystem::file_type::regular) {
+    // Read into room for the whole file: no copies as it grows.
+    bytes.reserve(std::min<std::uintmax_t>(std::filesystem::file_size(path, ec), kMaxFileBytes) +
+                  1);
+  }
   char buffer[1 << 16];
   while (in.read(buffer, sizeof buffer) || in.gcount() > 0) {
     if (bytes.size() + static_cast<std::size_t>(in.gcount()) > kMaxFileBytes) {
@@ -97,6 +103,26 @@ void check_complete(const std::vector<std::uint8_t>& bytes) {
 
 ImageError corrupt(const std::string& what) {
   return ImageError("corrupt PNG file (" + what + ")");
+}
+
+// Empty when every index of the row is in the palette, else what is wrong.
+std::string palette_fault(const std::uint8_t* row, std::size_t count, int colours) {
+  const auto past = std::find_if(row, row + count, [&](std::uint8_t i) { return i >= colours; });
+  if (past == row + count) {
+    return "";
+  }
+  return "pixel index " + std::to_string(*past) + " past the " + std::to_string(colours) +
+         " colours of the palette";
+}
+
+// Samples of fewer than eight bits, a byte each as libpng's packing gives them.
+void unpack(const std::uint8_t* row, int count, int bits, std::uint8_t* out) {
+  const int per_byte = 8 / bits;
+  const int mask = (1 << bits) - 1;
+  for (int i = 0; i < count; ++i) {
+    const int shift = 8 - bits * (i % per_byte + 1);
+    out[i] = static_cast<std::uint8_t>((row[i / per_byte] >> shift) & mask);
+  }
 }
 
 // libpng's full reader, for the damage that its simplified one lets pass: that one stops at
@@ -173,6 +199,15 @@ class StrictReader {
   }
 
   const std::string& fault() const { return fault_; }
+
+  // What the rows hold, and how they are stored.
+  RowForm form() { return row_form(); }
+  RowLayout layout() {
+    return {static_cast<int>(width_), static_cast<int>(height_),
+            png_get_channels(png_, info_) * bit_depth_};
+  }
+  // The number of colours of a palette picture's palette, -1 for other pictures.
+  int colours() { return palette_size(); }
 
  private:
   static StrictReader& of(png_structp png) {
@@ -268,14 +303,8 @@ class StrictReader {
   }
 
   bool indices_in_palette(const std::vector<png_byte>& row, int colours) {
-    const auto past =
-        std::find_if(row.begin(), row.end(), [&](png_byte i) { return i >= colours; });
-    if (past == row.end()) {
-      return true;
-    }
-    fault_ = "pixel index " + std::to_string(*past) + " past the " + std::to_string(colours) +
-             " colours of the palette";
-    return false;
+    fault_ = palette_fault(row.data(), row.size(), colours);
+    return fault_.empty();
   }
 
   const std::vector<std::uint8_t>& bytes_;
@@ -325,10 +354,36 @@ LinearImage decode_srgb(png_image& image) {
   return out;
 }
 
+// The rows of the usual layout, inflated in one go, through the same checks and decoder as
+// libpng's rows.
+void decode_rows(PictureData& data, StrictReader& strict, RowSink& sink) {
+  const RowForm form = strict.form();
+  const RowLayout layout = strict.layout();
+  const RowDecoder decoder(form);
+  const int colours = strict.colours();
+  std::vector<std::uint8_t> unpacked(form.bit_depth < 8 ? static_cast<std::size_t>(layout.width)
+                                                        : 0);
+  sink.begin(layout.width, layout.height);
+  data.decode(layout, [&](const std::uint8_t* row) {
+    if (form.bit_depth < 8) {
+      unpack(row, layout.width, form.bit_depth, unpacked.data());
+      row = unpacked.data();
+    }
+    if (colours >= 0) {
+      const std::string fault = palette_fault(row, static_cast<std::size_t>(layout.width), colours);
+      if (!fault.empty()) {
+        throw corrupt(fault);
+      }
+    }
+    decoder.decode(row, sink.next_row());
+    sink.take_row();
+  });
+}
+
 }  // namespace
 
 void read_png_rows(const std::filesystem::path& path, RowSink& sink, const SizeCheck& check_size) {
-  const std::vector<std::uint8_t> bytes = read_file(path);
+  std::vector<std::uint8_t> bytes = read_file(path);
   check_signature(bytes);
 
   // The size is judged from the header, before any pixel memory is taken.
@@ -347,6 +402,10 @@ void read_png_rows(const std::filesystem::path& path, RowSink& sink, const SizeC
   }
   check_complete(bytes);
   if (strict.rows_give_pixels()) {
+    if (std::optional<PictureData> data = PictureData::find(bytes)) {
+      decode_rows(*data, strict, sink);
+      return;
+    }
     if (!strict.read_rest(&sink)) {
       throw corrupt(strict.fault());
     }

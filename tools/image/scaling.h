@@ -23,7 +23,7 @@ class RowScaler {
 
   Linear* next_row() { return row_.data(); }
   void take_row();
-  LinearImage finish() const;
+  LinearImage finish() { return std::move(out_); }
 
  private:
   struct Tap {
@@ -37,12 +37,15 @@ class RowScaler {
   };
   static Axis area_taps(int from, int to);
 
-  Size from_;
   Size to_;
   Axis across_;
-  Axis down_;
-  std::vector<Linear> row_;
-  LinearImage wide_;  // every source row scaled across: to_.width x from_.height
+  // For each source row, the output rows it adds to and with what weight (`source` is the
+  // output row here), in the order of the rows.
+  std::vector<std::vector<Tap>> down_;
+  std::vector<Linear> row_;   // the source row being taken
+  std::vector<Linear> wide_;  // the same row scaled across
+  int rows_taken_ = 0;
+  LinearImage out_;  // the rows so far summed
 };
 
 // `scaled` centred in `width` x `height`, on white.
