@@ -68,6 +68,11 @@ fs::path palette_png() {
   return path;
 }
 
+// The panel's landscape size as ImageMagick takes it: "250x122".
+std::string geometry() {
+  return std::to_string(epdimg::kLandscapeWidth) + "x" + std::to_string(epdimg::kLandscapeHeight);
+}
+
 struct Job {
   const char* name;
   const char* picture;
@@ -89,51 +94,57 @@ std::vector<std::string> theirs(const Job& job, const fs::path& out) {
   static const fs::path palette = palette_png();
   std::vector<std::string> args = {imagemagick, (kPictures / job.picture).string()};
   if (job.fit) {
-    const std::string geometry =
-        std::to_string(epdimg::kLandscapeWidth) + "x" + std::to_string(epdimg::kLandscapeHeight);
-    args.insert(args.end(), {"-resize", geometry, "-background", "white", "-gravity", "center",
-                             "-extent", geometry});
+    args.insert(args.end(), {"-resize", geometry(), "-background", "white", "-gravity", "center",
+                             "-extent", geometry()});
   }
   args.insert(args.end(), {"-dither", job.floyd ? "FloydSteinberg" : "None", "-remap",
                            palette.string(), out.string()});
   return args;
 }
 
-// The median wall time of `kRuns` runs in milliseconds, or nothing when a run failed.
-std::optional<double> median_time(const std::vector<std::string>& argv) {
-  std::vector<double> times;
+struct Times {
+  double ours_ms = 0;
+  double theirs_ms = 0;
+};
+
+// The median wall times of `kRuns` runs of each program, taken in turns so that a change in
+// the machine's load falls on both alike; nothing when a run failed.
+std::optional<Times> median_times(const Job& job) {
+  const auto mine = ours(job, scratch() / "ours.png");
+  const auto its = theirs(job, scratch() / "theirs.png");
+  std::vector<double> a;
+  std::vector<double> b;
   for (int i = 0; i < kRuns; ++i) {
-    const auto t = epdbench::run_timed(argv);
-    if (!t) {
+    const auto t = epdbench::run_timed(mine);
+    const auto u = imagemagick.empty() ? std::optional<double>(0) : epdbench::run_timed(its);
+    if (!t || !u) {
       return std::nullopt;
     }
-    times.push_back(*t);
+    a.push_back(*t);
+    b.push_back(*u);
   }
-  return epdbench::median(times);
+  return Times{epdbench::median(a), epdbench::median(b)};
 }
 
 // Our time on the job against ImageMagick's: at most half of it.
 void job_time(benchmark::State& state, const Job& job) {
-  double mine = 0;
-  double its = 0;
+  Times times;
   for (auto _ : state) {
-    const auto a = median_time(ours(job, scratch() / "ours.png"));
-    const auto b = imagemagick.empty() ? std::optional<double>(0)
-                                       : median_time(theirs(job, scratch() / "theirs.png"));
-    if (!a || !b) {
-      state.SkipWithError(a ? "ImageMagick failed on the job" : "epd-image failed on the job");
+    const std::optional<Times> t = median_times(job);
+    if (!t) {
+      state.SkipWithError("a run of the job failed");
       ++targets_missed;
       return;
     }
-    mine = *a;
-    its = *b;
+    times = *t;
   }
-  state.counters["ours_ms"] = mine;
+  state.counters["ours_ms"] = times.ours_ms;
   if (imagemagick.empty()) {
     return;
   }
-  state.counters["im_ms"] = its;
-  against_target(state, mine / its, kTimeTarget, mine <= kTimeTarget * its);
+  state.counters["im_ms"] = times.theirs_ms;
+  against_target(state, times.ours_ms / times.theirs_ms, kTimeTarget,
+                 times.ours_ms <= kTimeTarget * times.theirs_ms);
 }
 
 const Job kJobs[] = {
@@ -285,7 +296,12 @@ int main(int argc, char** argv) {
   if (imagemagick.empty()) {
     std::printf("ImageMagick's convert is not installed: the comparisons with it are skipped\n");
   } else {
-    std::printf("ImageMagick: %s\n", imagemagick.c_str());
+    std::printf(
+        "ImageMagick: %s (%s), run as\n  %s IN.png [-resize %s -background white "
+        "-gravity center -extent %s] -dither None|FloydSteinberg -remap PALETTE.png "
+        "OUT.png\n",
+        imagemagick.c_str(), epdbench::version_of(imagemagick).c_str(), imagemagick.c_str(),
+        geometry().c_str(), geometry().c_str());
   }
   std::fflush(stdout);
   register_all();

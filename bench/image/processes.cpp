@@ -104,6 +104,11 @@ std::string find_imagemagick() {
   return "";
 }
 
+std::string version_of(const std::string& program) {
+  const std::string text = output_of({program, "-version"});
+  return text.substr(0, text.find('\n'));
+}
+
 double median(std::vector<double> values) {
   if (values.empty()) {
     return 0;

@@ -15,6 +15,8 @@ std::optional<double> run_timed(const std::vector<std::string>& argv);
 // is a program rather than a script in front of one (a script's own start-up would count
 // against it in every run). Empty when there is none, or when it is not ImageMagick.
 std::string find_imagemagick();
+// The first line `program -version` prints, such as "Version: ImageMagick 6.9.11-60 Q16 ...".
+std::string version_of(const std::string& program);
 
 // The median of the values; 0 for none.
 double median(std::vector<double> values);

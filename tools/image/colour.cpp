@@ -22,15 +22,15 @@ float lab_f(float t) {
   return t / (3 * kDelta * kDelta) + 4.0f / 29.0f;
 }
 
-// Newton's method from a first guess made of the number's bits: three steps take a guess
-// within a few percent to double precision.
+// Newton's method from a first guess made of the number's bits: two steps take a guess
+// within a few percent to a millionth.
 double cube_root(double t) {
   std::uint64_t bits = 0;
   std::memcpy(&bits, &t, sizeof bits);
   bits = bits / 3 + 0x2A9F7893782DA1CEull;
   double y = 0;
   std::memcpy(&y, &bits, sizeof y);
-  for (int i = 0; i < 3; ++i) {
+  for (int i = 0; i < 2; ++i) {
     y -= (y * y * y - t) / (3 * y * y);
   }
   return y;
@@ -76,8 +76,9 @@ const Palette& palette() {
   return p;
 }
 
-// How far quick_lab() may stand from to_lab(), with room to spare: each of L, a and b is
-// within 3e-4, so a distance within 6e-4, and the distances' own rounding adds far less.
+// How much nearer the nearest ink must be by quick_lab() for to_lab() to agree, with room
+// to spare: the two stand within 2e-3 of each other, so each distance to an ink is within
+// 2e-3 of its own, and the distances' rounding adds far less.
 constexpr float kQuickLabSlack = 0.01f;
 
 }  // namespace
@@ -128,10 +129,11 @@ const Lab& ink_lab(Ink ink) {
 }
 
 Ink nearest_ink(Lab c) {
+  const Palette& p = palette();
   Ink best = Ink::kWhite;
-  float best_d = distance2(c, ink_lab(Ink::kWhite));
+  float best_d = distance2(c, p.lab[0]);
   for (Ink ink : kInks) {
-    const float d = distance2(c, ink_lab(ink));
+    const float d = distance2(c, p.lab[static_cast<int>(ink)]);
     if (d < best_d) {
       best = ink;
       best_d = d;
@@ -144,11 +146,13 @@ Ink nearest_ink(Lab c) {
 // system's cube roots decide, as they always have.
 Ink nearest_ink(const Linear& c) {
   const Lab q = quick_lab(c);
+  const Palette& p = palette();
   float d[3];
-  for (Ink ink : kInks) {
-    d[static_cast<int>(ink)] = distance2(q, ink_lab(ink));
+  int best = 0;
+  for (int i = 0; i < 3; ++i) {
+    d[i] = distance2(q, p.lab[i]);
+    best = d[i] < d[best] ? i : best;  // white, then black, then red on a tie
   }
-  const int best = static_cast<int>(nearest_ink(q));
   const float runner_up = std::min(d[(best + 1) % 3], d[(best + 2) % 3]);
   const float clear = std::sqrt(d[best]) + kQuickLabSlack;
   if (runner_up > clear * clear) {

@@ -27,8 +27,8 @@ Xyz to_xyz(const Linear& c);
 // CIELAB (D65) with the system's cube root: the form whose nearest inks every picture
 // converted without dithering has always had, byte for byte.
 Lab to_lab(const Linear& c);
-// The same with a cube root of our own, the same on every machine and quicker: within 3e-4
-// of to_lab() in each of L, a and b.
+// The same with a cube root of our own, the same on every machine and quicker: within 2e-3
+// of to_lab() (as a distance in CIELAB).
 Lab quick_lab(const Linear& c);
 Lab quick_lab(const Xyz& c);
 // CIELAB's f(t), its derivative, and its inverse.
