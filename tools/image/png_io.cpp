@@ -466,7 +466,8 @@ std::vector<std::uint8_t> encode_png(const InkImage& ink_image) {
   const auto* indices = reinterpret_cast<const std::uint8_t*>(ink_image.pixels.data());
   try {
     return epdpng::encode(
-        {ink_image.width, ink_image.height, indices, palette, static_cast<int>(std::size(kInks))});
+        {ink_image.width, ink_image.height, indices, palette, static_cast<int>(std::size(kInks))},
+        epdpng::Effort::kFast);
   } catch (const epdpng::PngError& e) {
     throw ImageError(std::string("cannot encode the preview (") + e.what() + ")");
   }
