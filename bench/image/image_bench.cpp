@@ -9,7 +9,13 @@
 // and, for a picture to be scaled, as
 //   convert IN.png -resize 250x122 -background white -gravity center -extent 250x122
 //           -dither None|FloydSteinberg -remap PALETTE.png OUT.png
-// with PALETTE.png the three inks (white, black and red) in a row.
+// with PALETTE.png the three inks (white, black and red) in a row. Both write a PNG.
+//
+// Closeness is the blurred ΔE of measure.h: the source as the panel's landscape view (a
+// picture to fit scaled by area averaging in linear light, the light each panel pixel
+// should give) against the inks' light, both blurred in linear light, where the light of
+// a fine pattern mixes on its way to the eye. Both programs' pictures are read back from
+// their PNG files.
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 
@@ -211,11 +217,17 @@ struct Dithered {
   bool ok = false;
 };
 
+// The inks a program makes of a picture; not ok when it fails or writes other colours.
 Dithered dithered(const std::vector<std::string>& argv, const fs::path& out) {
   if (!epdbench::run_timed(argv)) {
     return {};
   }
-  return {inks_of(out), true};
+  try {
+    return {inks_of(out), true};
+  } catch (const epdimg::ImageError& e) {
+    std::fprintf(stderr, "%s\n", e.what());
+    return {};
+  }
 }
 
 // Our Floyd-Steinberg no farther from the source than ImageMagick's, in blurred ΔE.
