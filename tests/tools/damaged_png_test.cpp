@@ -60,6 +60,13 @@ std::vector<Chunk> split_picture(std::size_t size) {
   return c;
 }
 
+// The chunks with a sound text chunk before the end chunk: a layout that libpng reads row by
+// row, where the usual one (picture chunks, then the end chunk) is inflated in one go.
+std::vector<Chunk> with_text_at_end(std::vector<Chunk> c) {
+  c.insert(c.end() - 1, Chunk{"tEXt", {'T', 'i', 't', 'l', 'e', 0, 'x'}});
+  return c;
+}
+
 // Each file is whole (it ends with its end chunk), so only the damage can refuse it.
 struct Damage {
   const char* name;
@@ -124,6 +131,31 @@ const Damage kDamages[] = {
        auto c = black_picture();
        c[2].data = epdtest::pixel_data(black_rows(kHeight - 1));
        return c;
+     }},
+    {"header_claims_fewer_rows_read_by_rows",
+     [] {
+       auto c = black_picture();
+       c[2].data = epdtest::pixel_data(black_rows(kHeight + 1));
+       return with_text_at_end(c);
+     }},
+    {"header_claims_more_rows_read_by_rows",
+     [] {
+       auto c = black_picture();
+       c[2].data = epdtest::pixel_data(black_rows(kHeight - 1));
+       return with_text_at_end(c);
+     }},
+    {"data_after_the_compressed_data_read_by_rows",
+     [] {
+       auto c = black_picture();
+       c[2].data.insert(c[2].data.end(), {0x03, 0x00});
+       return with_text_at_end(c);
+     }},
+    {"index_past_palette_read_by_rows",
+     [] {
+       auto c = black_picture();
+       const std::uint8_t past = static_cast<std::uint8_t>(kPalette.size() / 3);
+       c[2].data = epdtest::pixel_data(with_last_row_pixel(black_rows(kHeight), 100, past));
+       return with_text_at_end(c);
      }},
     {"picture_chunk_checksum",
      [] {
@@ -240,10 +272,8 @@ void write_interlaced(const std::filesystem::path& path, const epdtest::PngPictu
 TEST(DamagedPng, TheSoundPictureConvertsHoweverItsChunksLie) {
   epdtest::TempDir dir;
   epdtest::write_bytes(dir / "one.png", epdtest::png_file(black_picture()));
-  auto with_text = split_picture(20);
-  with_text.insert(with_text.end() - 1, Chunk{"tEXt", {'T', 'i', 't', 'l', 'e', 0, 'x'}});
   const std::vector<std::pair<const char*, std::vector<Chunk>>> files = {
-      {"many.png", split_picture(20)}, {"text.png", with_text}};
+      {"many.png", split_picture(20)}, {"text.png", with_text_at_end(split_picture(20))}};
   ASSERT_EQ(
       epdtest::run_tool({(dir / "one.png").string(), "-o", (dir / "one.bin").string()}).status, 0);
   for (const auto& [name, chunks] : files) {

@@ -8,10 +8,8 @@
 
 #include "tools/image/image.h"
 
-#ifdef EPD_IMAGE_LIBDEFLATE
 #include <libdeflate.h>
 #include <sys/mman.h>
-#endif
 
 namespace epdimg {
 namespace {
@@ -109,10 +107,6 @@ void unfilter(int filter, std::uint8_t* row, const std::uint8_t* up, std::size_t
 }  // namespace
 
 std::optional<PictureData> PictureData::find(std::vector<std::uint8_t>& file) {
-#ifndef EPD_IMAGE_LIBDEFLATE
-  (void)file;
-  return std::nullopt;
-#else
   std::vector<Piece> pieces;
   std::size_t at = kSignatureBytes;
   while (file.size() - at >= kChunkFrameBytes) {
@@ -133,10 +127,7 @@ std::optional<PictureData> PictureData::find(std::vector<std::uint8_t>& file) {
     at += kChunkFrameBytes + length;
   }
   return std::nullopt;
-#endif
 }
-
-#ifdef EPD_IMAGE_LIBDEFLATE
 
 namespace {
 
@@ -246,15 +237,5 @@ void PictureData::decode(RowLayout layout,
     up = row + 1;
   }
 }
-
-#else
-
-void PictureData::check_checksums() const {}
-
-void PictureData::inflate(std::uint8_t*, std::size_t) {}
-
-void PictureData::decode(RowLayout, const std::function<void(const std::uint8_t* row)>&) {}
-
-#endif
 
 }  // namespace epdimg

@@ -302,9 +302,13 @@ class StrictReader {
     return colours;
   }
 
+  // A fault libpng told of before stays the one told.
   bool indices_in_palette(const std::vector<png_byte>& row, int colours) {
-    fault_ = palette_fault(row.data(), row.size(), colours);
-    return fault_.empty();
+    const std::string fault = palette_fault(row.data(), row.size(), colours);
+    if (!fault.empty()) {
+      fault_ = fault;
+    }
+    return fault.empty();
   }
 
   const std::vector<std::uint8_t>& bytes_;
