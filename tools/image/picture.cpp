@@ -18,11 +18,13 @@ bool panel_size(const LinearImage& picture) {
   return panel_size(Size{picture.width, picture.height});
 }
 
+bool same(const Linear& a, const Linear& b) {
+  return a.r == b.r && a.g == b.g && a.b == b.b;
+}
+
 bool one_colour(const LinearImage& picture) {
-  return std::all_of(picture.pixels.begin(), picture.pixels.end(), [&](const Linear& c) {
-    const Linear& first = picture.pixels.front();
-    return c.r == first.r && c.g == first.g && c.b == first.b;
-  });
+  return std::all_of(picture.pixels.begin(), picture.pixels.end(),
+                     [&](const Linear& c) { return same(c, picture.pixels.front()); });
 }
 
 const char* ink_name(Ink ink) {
@@ -35,10 +37,6 @@ const char* ink_name(Ink ink) {
       break;
   }
   return "white";
-}
-
-bool same(const Linear& a, const Linear& b) {
-  return a.r == b.r && a.g == b.g && a.b == b.b;
 }
 
 // Takes the rows of a picture, scaling them when it is to be fitted, and sees whether every
