@@ -139,7 +139,7 @@ const BadInput kBadInputs[] = {
        args.insert(args.end(), {"--dither", "ordered"});
        return args;
      },
-     "--dither takes none, floyd or atkinson, not 'ordered'"},
+     "--dither takes none, floyd, atkinson or floyd-lab, not 'ordered'"},
     {"bad_name",
      [](const epdtest::TempDir& dir) {
        auto args = input(dir, "good.png", good_png_bytes(dir));

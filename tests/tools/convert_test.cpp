@@ -153,7 +153,8 @@ double share(const epdimg::InkImage& image, Ink ink, int x_begin, int x_end) {
 struct Kernel {
   const char* name;
   epdimg::Dither dither;
-  const char* patch;  // a line per row, each after a line end
+  const char* patch;   // a line per row, each after a line end
+  double black_slack;  // how far a flat grey's share of black may stray (Atkinson loses light)
 };
 
 void PrintTo(const Kernel& k, std::ostream* os) {
@@ -165,49 +166,96 @@ class DitherTest : public ConvertTest, public testing::WithParamInterface<Kernel
   epdimg::Dither kernel() const { return GetParam().dither; }
 };
 
-// A patch of 50% grey on a white page, and the view around it that the patterns show:
-// 16 x 9 pixels from two columns left of and one row above the patch, one row a line, '#'
-// black, '.' white, 'r' red.
+// The grey that reflects half the light (sRGB 188), which dithers to half black, and the
+// sRGB middle grey 128, which reflects a fifth of it.
+constexpr Rgb kHalfLight{188, 188, 188};
+constexpr Rgb kMiddleGrey{128, 128, 128};
+
+// A patch of the middle grey on a white page, and the view around it that the patterns
+// show: 16 x 9 pixels from two columns left of and one row above the patch, one row a line,
+// '#' black, '.' white, 'r' red. Unlike the half-light grey, which comes out a checkerboard
+// whatever the weights, this grey's pattern changes with any wrong weight or missing tap.
 constexpr int kPatchLeft = 100, kPatchTop = 50, kPatchWidth = 12, kPatchHeight = 6;
 constexpr int kViewLeft = kPatchLeft - 2, kViewTop = kPatchTop - 1;
 constexpr int kViewWidth = kPatchWidth + 4, kViewHeight = kPatchHeight + 3;
 
-TEST_P(DitherTest, GreyPatchTakesItsExactInkPattern) {
-  // White spreads no error, so the patch's error is all that moves, and only right of and
-  // below the pixels it leaves.
-  const auto page = epdtest::rgb_png(250, 122, [](int x, int y) {
-    const bool grey = x >= kPatchLeft && x < kPatchLeft + kPatchWidth && y >= kPatchTop &&
-                      y < kPatchTop + kPatchHeight;
-    return grey ? Rgb{128, 128, 128} : kWhite;
-  });
-  const epdimg::InkImage got = inks(page, kernel());
+// The patch's view as text, and how many pixels outside the view are not white. White
+// spreads no error, so the patch's error is all that moves, and only right of and below
+// the pixels it leaves.
+struct PatchView {
   std::string view;
   int elsewhere = 0;
-  for (int y = 0; y < 122; ++y) {
+};
+
+PatchView patch_view(const epdimg::InkImage& got) {
+  PatchView out;
+  for (int y = 0; y < got.height; ++y) {
     std::string row;
-    for (int x = 0; x < 250; ++x) {
+    for (int x = 0; x < got.width; ++x) {
       const Ink ink = got.at(x, y);
       const bool inside = x >= kViewLeft && x < kViewLeft + kViewWidth && y >= kViewTop &&
                           y < kViewTop + kViewHeight;
       if (inside) {
         row += ink == Ink::kBlack ? '#' : ink == Ink::kRed ? 'r' : '.';
       } else {
-        elsewhere += ink != Ink::kWhite;
+        out.elsewhere += ink != Ink::kWhite;
       }
     }
     if (!row.empty()) {
-      view += "\n" + row;
+      out.view += "\n" + row;
     }
   }
-  EXPECT_EQ(view + "\n", GetParam().patch);
-  EXPECT_EQ(elsewhere, 0) << "pixels outside the view that are not white";
+  out.view += "\n";
+  return out;
 }
 
-TEST_P(DitherTest, HalfGreyComesOutAboutHalfBlackWithNoRed) {
-  const auto grey = epdtest::rgb_png(250, 122, [](int, int) { return Rgb{128, 128, 128}; });
-  const epdimg::InkImage got = inks(grey, kernel());
-  EXPECT_NEAR(share(got, Ink::kBlack, 0, 250), 0.5, 0.08);
-  EXPECT_EQ(share(got, Ink::kRed, 0, 250), 0.0);
+epdtest::PngPicture grey_patch_page() {
+  return epdtest::rgb_png(250, 122, [](int x, int y) {
+    const bool grey = x >= kPatchLeft && x < kPatchLeft + kPatchWidth && y >= kPatchTop &&
+                      y < kPatchTop + kPatchHeight;
+    return grey ? kMiddleGrey : kWhite;
+  });
+}
+
+TEST_P(DitherTest, GreyPatchTakesItsExactInkPattern) {
+  const PatchView got = patch_view(inks(grey_patch_page(), kernel()));
+  EXPECT_EQ(got.view, GetParam().patch);
+  EXPECT_EQ(got.elsewhere, 0) << "pixels outside the view that are not white";
+}
+
+// floyd-lab spreads the error in CIELAB as Floyd-Steinberg did before it spread light: the
+// same patch comes out as it always has, about half black.
+TEST_F(ConvertTest, FloydLabKeepsTheEarlierPattern) {
+  constexpr const char* kEarlierPatch = R"(
+................
+...#.#.#.#.#.#..
+..#.#.#.#.#.#...
+...#.#..#..#.#..
+..#.#.#.#.#.#...
+...#..#.#.#..#..
+...#.#.#.#.#.#..
+................
+................
+)";
+  const PatchView got = patch_view(inks(grey_patch_page(), epdimg::Dither::kFloydSteinbergLab));
+  EXPECT_EQ(got.view, kEarlierPatch);
+  EXPECT_EQ(got.elsewhere, 0) << "pixels outside the view that are not white";
+}
+
+// The inks mix as light does: half the light is half black, and the middle grey of sRGB,
+// which reflects about a fifth of the light, is about four fifths black.
+TEST_P(DitherTest, GreysComeOutAsBlackAsTheLightTheyLackWithNoRed) {
+  struct Case {
+    Rgb grey;
+    double black;
+  };
+  for (const Case c : {Case{kHalfLight, 0.5}, Case{kMiddleGrey, 0.78}}) {
+    SCOPED_TRACE(int{c.grey.r});
+    const auto grey = epdtest::rgb_png(250, 122, [&](int, int) { return c.grey; });
+    const epdimg::InkImage got = inks(grey, kernel());
+    EXPECT_NEAR(share(got, Ink::kBlack, 0, 250), c.black, GetParam().black_slack);
+    EXPECT_EQ(share(got, Ink::kRed, 0, 250), 0.0);
+  }
 }
 
 TEST_P(DitherTest, GreyRampDarkensSmoothlyWithNoRed) {
@@ -217,13 +265,39 @@ TEST_P(DitherTest, GreyRampDarkensSmoothlyWithNoRed) {
   });
   const epdimg::InkImage got = inks(ramp, kernel());
   EXPECT_EQ(share(got, Ink::kRed, 0, 250), 0.0);
-  // Darker on the left, lighter on the right, step by step.
+  // Darker on the left, lighter on the right, step by step. Atkinson's lost quarter of the
+  // error leaves the darkest greys solid black: a band may stay as black as the one before
+  // only when both are solid.
   double previous = 1.0;
   for (int band = 0; band < 5; ++band) {
     const double black = share(got, Ink::kBlack, band * 50, band * 50 + 50);
-    EXPECT_LT(black, previous) << "band " << band;
+    EXPECT_TRUE(black < previous || (black == 1.0 && previous == 1.0))
+        << "band " << band << ": " << black << " black after " << previous;
     previous = black;
   }
+  EXPECT_LT(share(got, Ink::kBlack, 200, 250), 0.25);
+}
+
+// No colour without a red hue takes red ink: not the blues, whose CIELAB a* leans to red,
+// and not beside red, whose error spreads into its neighbours.
+TEST_P(DitherTest, ColoursWithoutARedHueNeverTakeRed) {
+  const Rgb colours[] = {
+      {0, 0, 255}, {38, 84, 160}, {46, 112, 214},  {120, 40, 200},
+      {0, 160, 0}, {255, 255, 0}, {128, 128, 128}, {200, 200, 190},
+  };
+  constexpr int kStripe = 25;
+  // Red down the left and across the middle; the colours in stripes everywhere else.
+  const auto is_red = [](int x, int y) { return x < 50 || (y >= 55 && y < 65); };
+  const auto page = epdtest::rgb_png(
+      250, 122, [&](int x, int y) { return is_red(x, y) ? kRed : colours[(x - 50) / kStripe]; });
+  const epdimg::InkImage got = inks(page, kernel());
+  int red = 0;
+  for (int y = 0; y < 122; ++y) {
+    for (int x = 0; x < 250; ++x) {
+      red += !is_red(x, y) && got.at(x, y) == Ink::kRed;
+    }
+  }
+  EXPECT_EQ(red, 0) << "red pixels outside the red";
 }
 
 TEST_P(DitherTest, PanelColoursStayExactlyAsDrawn) {
@@ -252,41 +326,43 @@ TEST_P(DitherTest, PinkDithersToRedAndWhiteNeverBlackAndRedAtOnce) {
     ASSERT_EQ(~planes.black[i] & ~planes.red[i] & 0xFF, 0) << "byte " << i;
   }
 
-  const auto pink = epdtest::rgb_png(250, 122, [](int, int) { return Rgb{240, 140, 150}; });
+  const auto pink = epdtest::rgb_png(250, 122, [](int, int) { return Rgb{245, 160, 170}; });
   const epdimg::InkImage got = inks(pink, kernel());
   EXPECT_GT(share(got, Ink::kRed, 0, 250), 0.2);
   EXPECT_GT(share(got, Ink::kWhite, 0, 250), 0.2);
   EXPECT_LT(share(got, Ink::kBlack, 0, 250), 0.1);
 }
 
-// What each kernel makes of the patch: 12 x 6 pixels of 50% grey from column 2 of row 1.
+// What each kernel makes of the patch: 12 x 6 pixels of the middle grey from column 2 of
+// row 1, about four fifths black. Its first row is solid: the error carried along it stays
+// below half of white's light.
 constexpr const char* kFloydPatch = R"(
 ................
-...#.#.#.#.#.#..
-..#.#.#.#.#.#...
-...#.#..#..#.#..
-..#.#.#.#.#.#...
-...#..#.#.#..#..
-...#.#.#.#.#.#..
+..############..
+..#.#.#.#.#.##..
+..###########...
+..#.##.##.##.#..
+..############..
+..#.#.#.#.#.##..
 ................
 ................
 )";
 constexpr const char* kAtkinsonPatch = R"(
 ................
-...#..#..#..#...
-...##.##.##.#...
-..#..#..#..#.#..
-..#..#..#..#.#..
-...##.##.##.....
-...#..#..#..##..
+..############..
+..############..
+..###.##.##.##..
+..############..
+..##.##.##.###..
+..##########.#..
 ................
 ................
 )";
 
 INSTANTIATE_TEST_SUITE_P(
     BothKernels, DitherTest,
-    testing::Values(Kernel{"floyd", epdimg::Dither::kFloydSteinberg, kFloydPatch},
-                    Kernel{"atkinson", epdimg::Dither::kAtkinson, kAtkinsonPatch}),
+    testing::Values(Kernel{"floyd", epdimg::Dither::kFloydSteinberg, kFloydPatch, 0.03},
+                    Kernel{"atkinson", epdimg::Dither::kAtkinson, kAtkinsonPatch, 0.08}),
     [](const testing::TestParamInfo<Kernel>& info) { return info.param.name; });
 
 // ---- Scaling -------------------------------------------------------------------------------

@@ -47,6 +47,26 @@ std::vector<Chunk> black_picture() {
           {"IEND", {}}};
 }
 
+// The picture's data split into chunks of `size` bytes.
+std::vector<Chunk> split_picture(std::size_t size) {
+  const Bytes data = epdtest::pixel_data(black_rows(kHeight));
+  std::vector<Chunk> c = {palette_header(kHeight), {"PLTE", kPalette}};
+  for (std::size_t at = 0; at < data.size(); at += size) {
+    c.push_back({"IDAT", Bytes(data.begin() + static_cast<std::ptrdiff_t>(at),
+                               data.begin() +
+                                   static_cast<std::ptrdiff_t>(std::min(at + size, data.size())))});
+  }
+  c.push_back({"IEND", {}});
+  return c;
+}
+
+// The chunks with a sound text chunk before the end chunk: a layout that libpng reads row by
+// row, where the usual one (picture chunks, then the end chunk) is inflated in one go.
+std::vector<Chunk> with_text_at_end(std::vector<Chunk> c) {
+  c.insert(c.end() - 1, Chunk{"tEXt", {'T', 'i', 't', 'l', 'e', 0, 'x'}});
+  return c;
+}
+
 // Each file is whole (it ends with its end chunk), so only the damage can refuse it.
 struct Damage {
   const char* name;
@@ -112,6 +132,79 @@ const Damage kDamages[] = {
        c[2].data = epdtest::pixel_data(black_rows(kHeight - 1));
        return c;
      }},
+    {"header_claims_fewer_rows_read_by_rows",
+     [] {
+       auto c = black_picture();
+       c[2].data = epdtest::pixel_data(black_rows(kHeight + 1));
+       return with_text_at_end(c);
+     }},
+    {"header_claims_more_rows_read_by_rows",
+     [] {
+       auto c = black_picture();
+       c[2].data = epdtest::pixel_data(black_rows(kHeight - 1));
+       return with_text_at_end(c);
+     }},
+    {"data_after_the_compressed_data_read_by_rows",
+     [] {
+       auto c = black_picture();
+       c[2].data.insert(c[2].data.end(), {0x03, 0x00});
+       return with_text_at_end(c);
+     }},
+    {"index_past_palette_read_by_rows",
+     [] {
+       auto c = black_picture();
+       const std::uint8_t past = static_cast<std::uint8_t>(kPalette.size() / 3);
+       c[2].data = epdtest::pixel_data(with_last_row_pixel(black_rows(kHeight), 100, past));
+       return with_text_at_end(c);
+     }},
+    {"picture_chunk_checksum",
+     [] {
+       auto c = black_picture();
+       c[2].bad_crc = true;
+       return c;
+     }},
+    {"one_of_several_picture_chunks_checksum",
+     [] {
+       auto c = split_picture(20);
+       c[3].bad_crc = true;
+       return c;
+     }},
+    {"compressed_data_damaged",
+     [] {
+       auto c = black_picture();
+       c[2].data[c[2].data.size() / 2] ^= 0x5A;
+       return c;
+     }},
+    {"compressed_data_checksum",
+     [] {
+       auto c = black_picture();
+       c[2].data.back() ^= 1;  // the last byte of the compressed data's own checksum
+       return c;
+     }},
+    {"data_after_the_compressed_data",
+     [] {
+       auto c = black_picture();
+       c[2].data.insert(c[2].data.end(), {0x03, 0x00});
+       return c;
+     }},
+    {"row_filter_unknown",
+     [] {
+       auto c = black_picture();
+       // Row 40 with the filter byte 5 (there are five filters, 0 to 4) and data that any
+       // of them would turn into sound black pixels.
+       Bytes rows = black_rows(kHeight);
+       const std::size_t row = (kWidth + 1) * 40;
+       rows[row] = 5;
+       std::fill_n(rows.begin() + static_cast<std::ptrdiff_t>(row) + 1, kWidth, 0);
+       c[2].data = epdtest::pixel_data(rows);
+       return c;
+     }},
+    {"picture_chunks_apart",
+     [] {
+       auto c = split_picture(20);
+       c.insert(c.begin() + 4, Chunk{"tEXt", {'T', 'i', 't', 'l', 'e', 0, 'x'}});
+       return c;
+     }},
 };
 
 class DamagedPngTest : public testing::TestWithParam<Damage> {};
@@ -173,6 +266,24 @@ void write_interlaced(const std::filesystem::path& path, const epdtest::PngPictu
   png_write_image(png, rows.data());
   png_write_end(png, nullptr);
   png_destroy_write_struct(&png, &info);
+}
+
+// Picture data in many chunks, and with a text chunk after it, read as in one.
+TEST(DamagedPng, TheSoundPictureConvertsHoweverItsChunksLie) {
+  epdtest::TempDir dir;
+  epdtest::write_bytes(dir / "one.png", epdtest::png_file(black_picture()));
+  const std::vector<std::pair<const char*, std::vector<Chunk>>> files = {
+      {"many.png", split_picture(20)}, {"text.png", with_text_at_end(split_picture(20))}};
+  ASSERT_EQ(
+      epdtest::run_tool({(dir / "one.png").string(), "-o", (dir / "one.bin").string()}).status, 0);
+  for (const auto& [name, chunks] : files) {
+    SCOPED_TRACE(name);
+    epdtest::write_bytes(dir / name, epdtest::png_file(chunks));
+    const epdtest::ToolRun r =
+        epdtest::run_tool({(dir / name).string(), "-o", (dir / "out.bin").string()});
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(epdtest::read_bytes(dir / "out.bin"), epdtest::read_bytes(dir / "one.bin"));
+  }
 }
 
 // Adam7 pictures arrive row by row in seven passes; the checks must see them whole.

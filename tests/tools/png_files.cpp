@@ -85,12 +85,35 @@ void write_png(const std::filesystem::path& path, const PngPicture& picture) {
     png_set_tRNS(w.png, w.info, picture.palette_alpha.data(),
                  static_cast<int>(picture.palette_alpha.size()), nullptr);
   }
+  if (!picture.transparent.empty()) {
+    png_color_16 clear{};
+    clear.gray = clear.red = picture.transparent[0];
+    clear.green = picture.transparent.size() > 1 ? picture.transparent[1] : 0;
+    clear.blue = picture.transparent.size() > 2 ? picture.transparent[2] : 0;
+    png_set_tRNS(w.png, w.info, nullptr, 0, &clear);
+  }
+  if (picture.gamma > 0) {
+    png_set_gAMA(w.png, w.info, picture.gamma);
+  }
+  if (picture.filter >= 0) {
+    png_set_filter(w.png, PNG_FILTER_TYPE_BASE, picture.filter);
+  }
+  if (picture.idat_bytes > 0) {
+    png_set_compression_buffer_size(w.png, picture.idat_bytes);
+  }
   png_write_info(w.png, w.info);
   for (int y = 0; y < picture.height; ++y) {
     std::vector<png_byte> row = packed_row(picture, y);
     png_write_row(w.png, row.data());
   }
-  png_write_end(w.png, nullptr);
+  if (picture.text_at_end) {
+    png_text text{};
+    text.compression = PNG_TEXT_COMPRESSION_NONE;
+    text.key = const_cast<char*>("Comment");
+    text.text = const_cast<char*>("written after the pixels");
+    png_set_text(w.png, w.info, &text, 1);
+  }
+  png_write_end(w.png, picture.text_at_end ? w.info : nullptr);
 }
 
 PngPicture rgb_png(int width, int height, const std::function<Rgb(int x, int y)>& colour) {

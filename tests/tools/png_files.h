@@ -23,6 +23,14 @@ struct PngPicture {
   std::vector<png_color> palette;
   std::vector<png_byte> palette_alpha;  // tRNS for palette pictures
   std::vector<std::uint16_t> samples;
+  // How the file is written: the row filter (-1: libpng's choice), the most bytes of an IDAT
+  // chunk (0: libpng's 8192), a tRNS colour for a grey or RGB picture, a gAMA chunk (0:
+  // none), and a text chunk after the pixels.
+  int filter = -1;
+  std::size_t idat_bytes = 0;
+  std::vector<std::uint16_t> transparent{};
+  double gamma = 0;
+  bool text_at_end = false;
 };
 
 int channels(int color_type);

@@ -124,6 +124,139 @@ INSTANTIATE_TEST_SUITE_P(
         Form{"palette4", PNG_COLOR_TYPE_PALETTE, 4}, Form{"palette8", PNG_COLOR_TYPE_PALETTE, 8}),
     [](const testing::TestParamInfo<Form>& info) { return info.param.name; });
 
+// ---- Exactly as libpng reads them ---------------------------------------------------------
+
+// How a file of up to eight bits is stored, and so which way it is read: the usual layout
+// (picture chunks, then the end chunk) inflated in one go, a text chunk after the pixels
+// sending it through libpng's rows, a gamma other than sRGB's through libpng's simplified
+// reader.
+struct Stored {
+  const char* name;
+  int color_type;
+  int bit_depth;
+  int filter = -1;
+  std::size_t idat_bytes = 0;
+  bool transparent = false;
+  double gamma = 0;
+  bool text_at_end = false;
+};
+
+void PrintTo(const Stored& c, std::ostream* os) {
+  *os << c.name;
+}
+
+// Random samples of every kind, opaque, translucent and clear, and the odd width that
+// leaves part of each row's last byte unused below eight bits.
+PngPicture random_picture(const Stored& s) {
+  PngPicture picture{37, 23, s.color_type, s.bit_depth, {}, {}, {}};
+  std::uint32_t state = 12345;
+  const auto next = [&](unsigned top) {
+    state = state * 1664525u + 1013904223u;
+    return static_cast<std::uint16_t>((state >> 8) % (top + 1));
+  };
+  const unsigned top = (1u << s.bit_depth) - 1;
+  if (s.color_type == PNG_COLOR_TYPE_PALETTE) {
+    for (unsigned i = 0; i <= top; ++i) {
+      picture.palette.push_back({static_cast<png_byte>(next(255)), static_cast<png_byte>(next(255)),
+                                 static_cast<png_byte>(next(255))});
+      picture.palette_alpha.push_back(static_cast<png_byte>(i % 3 == 0 ? next(255) : 255));
+    }
+  }
+  const int count = picture.width * picture.height * epdtest::channels(s.color_type);
+  for (int i = 0; i < count; ++i) {
+    picture.samples.push_back(next(top));
+  }
+  if (s.transparent) {
+    picture.transparent = {picture.samples[0], picture.samples[1], picture.samples[2]};
+  }
+  picture.filter = s.filter;
+  picture.idat_bytes = s.idat_bytes;
+  picture.gamma = s.gamma;
+  picture.text_at_end = s.text_at_end;
+  return picture;
+}
+
+// libpng's simplified reading of the file as 8-bit sRGB with alpha, each pixel laid on white
+// in linear light as the converter lays it.
+std::vector<epdimg::Linear> libpng_light(const std::filesystem::path& path) {
+  png_image image{};
+  image.version = PNG_IMAGE_VERSION;
+  EXPECT_TRUE(png_image_begin_read_from_file(&image, path.c_str())) << image.message;
+  image.format = PNG_FORMAT_RGBA;
+  std::vector<png_byte> rgba(PNG_IMAGE_SIZE(image));
+  EXPECT_TRUE(png_image_finish_read(&image, nullptr, rgba.data(), 0, nullptr)) << image.message;
+  std::vector<epdimg::Linear> light;
+  for (std::size_t i = 0; i + 3 < rgba.size(); i += 4) {
+    const epdimg::Linear c{epdimg::srgb_to_linear(rgba[i]), epdimg::srgb_to_linear(rgba[i + 1]),
+                           epdimg::srgb_to_linear(rgba[i + 2])};
+    const float alpha = rgba[i + 3] / 255.0f;
+    light.push_back(
+        {c.r * alpha + (1 - alpha), c.g * alpha + (1 - alpha), c.b * alpha + (1 - alpha)});
+  }
+  return light;
+}
+
+class StoredTest : public testing::TestWithParam<Stored> {};
+
+TEST_P(StoredTest, ReadsToExactlyTheLightOfLibpngsReading) {
+  epdtest::TempDir dir;
+  epdtest::write_png(dir / "in.png", random_picture(GetParam()));
+  const epdimg::LinearImage got = epdimg::read_png(dir / "in.png");
+  const std::vector<epdimg::Linear> want = libpng_light(dir / "in.png");
+  ASSERT_EQ(got.pixels.size(), want.size());
+  for (std::size_t i = 0; i < want.size(); ++i) {
+    const epdimg::Linear& a = got.pixels[i];
+    const epdimg::Linear& b = want[i];
+    ASSERT_TRUE(a.r == b.r && a.g == b.g && a.b == b.b)
+        << "pixel " << i << ": " << a.r << "," << a.g << "," << a.b << " against " << b.r << ","
+        << b.g << "," << b.b;
+  }
+}
+
+constexpr int kGrey = PNG_COLOR_TYPE_GRAY;
+constexpr int kGreyAlpha = PNG_COLOR_TYPE_GRAY_ALPHA;
+constexpr int kRgb = PNG_COLOR_TYPE_RGB;
+constexpr int kRgba = PNG_COLOR_TYPE_RGB_ALPHA;
+constexpr int kPalette = PNG_COLOR_TYPE_PALETTE;
+
+INSTANTIATE_TEST_SUITE_P(
+    EveryWay, StoredTest,
+    testing::Values(
+        // Each filter undone for each width of pixel, one byte to four.
+        Stored{"grey8_sub", kGrey, 8, PNG_FILTER_SUB}, Stored{"grey8_up", kGrey, 8, PNG_FILTER_UP},
+        Stored{"grey8_average", kGrey, 8, PNG_FILTER_AVG},
+        Stored{"grey8_paeth", kGrey, 8, PNG_FILTER_PAETH},
+        Stored{"greyalpha8_sub", kGreyAlpha, 8, PNG_FILTER_SUB},
+        Stored{"greyalpha8_average", kGreyAlpha, 8, PNG_FILTER_AVG},
+        Stored{"greyalpha8_paeth", kGreyAlpha, 8, PNG_FILTER_PAETH},
+        Stored{"rgb8_none", kRgb, 8, PNG_FILTER_NONE}, Stored{"rgb8_sub", kRgb, 8, PNG_FILTER_SUB},
+        Stored{"rgb8_up", kRgb, 8, PNG_FILTER_UP}, Stored{"rgb8_average", kRgb, 8, PNG_FILTER_AVG},
+        Stored{"rgb8_paeth", kRgb, 8, PNG_FILTER_PAETH},
+        Stored{"rgba8_sub", kRgba, 8, PNG_FILTER_SUB},
+        Stored{"rgba8_average", kRgba, 8, PNG_FILTER_AVG},
+        Stored{"rgba8_paeth", kRgba, 8, PNG_FILTER_PAETH},
+        Stored{"rgba8_every_filter", kRgba, 8, PNG_ALL_FILTERS},
+        // Samples below eight bits, packed; palettes with partial transparency.
+        Stored{"grey1_paeth", kGrey, 1, PNG_FILTER_PAETH}, Stored{"grey2", kGrey, 2},
+        Stored{"grey4_average", kGrey, 4, PNG_FILTER_AVG}, Stored{"palette1", kPalette, 1},
+        Stored{"palette2_sub", kPalette, 2, PNG_FILTER_SUB}, Stored{"palette4", kPalette, 4},
+        Stored{"palette8_paeth", kPalette, 8, PNG_FILTER_PAETH},
+        // One transparent colour.
+        Stored{"grey4_one_colour_clear", kGrey, 4, -1, 0, true},
+        Stored{"rgb8_one_colour_clear", kRgb, 8, -1, 0, true},
+        // The picture data in many small chunks.
+        Stored{"rgb8_in_small_chunks", kRgb, 8, PNG_ALL_FILTERS, 64},
+        Stored{"palette2_in_small_chunks", kPalette, 2, -1, 16},
+        // Read through libpng's rows: a text chunk after the pixels.
+        Stored{"rgb8_text_after", kRgb, 8, PNG_ALL_FILTERS, 0, false, 0, true},
+        Stored{"palette4_text_after", kPalette, 4, -1, 0, false, 0, true},
+        // sRGB's gamma, and through the simplified reader, gammas that are not sRGB's.
+        Stored{"rgb8_srgb_gamma", kRgb, 8, -1, 0, false, 1 / 2.2},
+        Stored{"rgb8_linear_gamma", kRgb, 8, -1, 0, false, 1.0},
+        Stored{"rgba8_gamma_one_half", kRgba, 8, -1, 0, false, 0.5},
+        Stored{"palette8_linear_gamma", kPalette, 8, -1, 0, false, 1.0}),
+    [](const testing::TestParamInfo<Stored>& info) { return info.param.name; });
+
 TEST(ReadPng, PartialAlphaBlendsWithWhiteInLinearLight) {
   epdtest::TempDir dir;
   // Black at alpha 50%, red at alpha 0, 16-bit grey+alpha and RGBA alike.

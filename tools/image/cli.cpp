@@ -21,9 +21,10 @@ Options:
                         (default, unless FILE ends in .png or .bin/.raw); raw: the black
                         plane then the red plane, {planes_bytes} bytes; png: a preview of
                         what the panel shows
-  --dither none|floyd|atkinson
+  --dither none|floyd|atkinson|floyd-lab
                         none: every pixel takes the nearest panel colour (default);
-                        floyd: Floyd-Steinberg error diffusion; atkinson: Atkinson's
+                        floyd: Floyd-Steinberg error diffusion; atkinson: Atkinson's;
+                        floyd-lab: Floyd-Steinberg in CIELAB, as earlier versions did
   --fit                 scale a picture of any other size into {landscape} (wide
                         pictures) or {portrait} (tall ones), keeping its shape, on white
   --name-black NAME     name of the black table in C output (default image_black)
@@ -45,8 +46,13 @@ the black plane and red in the red plane; the six bits after column {last_column
 is ever both black and red. The preview is {landscape}, in the panel's colours (white
 {white}, black {black}, red {red}).
 
-Colours. They are compared in CIELAB, so greys become black or white, never red, and a
-50% grey dithers to about half black.
+Colours. The nearest panel colour is the nearest in CIELAB, so greys become black or
+white, never red. Dithering mixes the inks as their light mixes on its way to the eye:
+each colour takes the mix of inks nearest to it in CIELAB, and a grey that reflects half
+the light (sRGB 188) dithers to half black, the sRGB middle grey 128 to about four
+fifths black. Only colours of a red hue (reds, pinks, oranges, crimsons) take red ink;
+greys, blues, greens and yellows never do. floyd-lab spreads the error in CIELAB instead,
+which makes the pictures of earlier versions again byte for byte.
 
 Glyphs. --glyph ROWSxCOLUMNS reads a strip of glyphs side by side in the landscape view,
 each ROWS wide and COLUMNS tall (for 32x64 a picture 64 high and 32, 64, ... wide, such as
@@ -102,7 +108,10 @@ Dither parse_dither(const std::string& value) {
   if (value == "atkinson") {
     return Dither::kAtkinson;
   }
-  throw ImageError("--dither takes none, floyd or atkinson, not '" + value + "'");
+  if (value == "floyd-lab") {
+    return Dither::kFloydSteinbergLab;
+  }
+  throw ImageError("--dither takes none, floyd, atkinson or floyd-lab, not '" + value + "'");
 }
 
 std::string identifier(const std::string& option, const std::string& value) {
@@ -297,9 +306,10 @@ struct Conversion {
   std::string warning;  // empty, or one line for the user
 };
 
-Conversion picture_output(const Options& options, const LinearImage& image) {
-  const InkImage inks = panel_inks(image, options.fit, options.dither);
-  Conversion result{{}, single_ink_warning(image, inks, options.dither)};
+Conversion picture_output(const Options& options) {
+  const PanelPicture picture = read_panel_picture(options.input, options.fit);
+  const InkImage inks = map_inks(to_landscape(picture.image), options.dither);
+  Conversion result{{}, single_ink_warning(picture.one_colour, inks, options.dither)};
   const Planes planes = to_planes(inks);
   switch (format_for(options)) {
     case Format::kRaw: {
@@ -326,8 +336,10 @@ Conversion picture_output(const Options& options, const LinearImage& image) {
   return result;
 }
 
-Conversion glyph_output(const Options& options, const LinearImage& image) {
+Conversion glyph_output(const Options& options) {
   const GlyphShape shape = *options.glyph;
+  const LinearImage image = read_png(
+      options.input, [shape](int width, int height) { check_glyph_strip(width, height, shape); });
   const InkImage inks = map_inks(image, options.dither);
   Conversion result{{}, single_ink_warning(image, inks, options.dither)};
   const std::vector<std::uint8_t> bytes = to_glyphs(inks, shape);
@@ -352,25 +364,10 @@ Conversion glyph_output(const Options& options, const LinearImage& image) {
   return result;
 }
 
-// The sizes the options take, judged from the file's header before its pixels are read:
-// any size for --fit, whole glyphs for --glyph, the panel's size otherwise.
-SizeCheck size_check(const Options& options) {
-  if (options.glyph) {
-    return [shape = *options.glyph](int width, int height) {
-      check_glyph_strip(width, height, shape);
-    };
-  }
-  if (options.fit) {
-    return {};
-  }
-  return check_panel_size;
-}
-
 // Faults in a file are told with its name in front.
 Conversion convert(const Options& options) {
   try {
-    const LinearImage image = read_png(options.input, size_check(options));
-    return options.glyph ? glyph_output(options, image) : picture_output(options, image);
+    return options.glyph ? glyph_output(options) : picture_output(options);
   } catch (const ImageError& e) {
     throw ImageError(options.input + ": " + e.what());
   }

@@ -1,37 +1,43 @@
-// Mapping light to the panel's three inks, nearest or with error diffusion.
+// Colours: the transfer curve, CIELAB, the inks, and the nearest ink to a colour.
 //
-// Colours are compared in CIELAB. There red sits far from the grey axis, so no grey, and no
-// error spread from greys, ever comes out red; plain RGB distance would print mid-grey red.
+// Colours are compared in CIELAB. There red sits far from the grey axis, so no grey ever
+// comes out red; plain RGB distance would print mid-grey red.
 #include <algorithm>
+#include <array>
 #include <cmath>
+#include <cstring>
 
 #include "tools/image/image.h"
+#include "tools/image/lab.h"
 
 namespace epdimg {
 namespace {
 
-struct Lab {
-  float l, a, b;
-};
-
-Lab operator-(Lab p, Lab q) {
-  return {p.l - q.l, p.a - q.a, p.b - q.b};
-}
+constexpr float kDelta = 6.0f / 29.0f;
 
 float lab_f(float t) {
-  constexpr float kDelta = 6.0f / 29.0f;
   if (t > kDelta * kDelta * kDelta) {
     return std::cbrt(t);
   }
   return t / (3 * kDelta * kDelta) + 4.0f / 29.0f;
 }
 
-float lab_f_inverse(float f) {
-  constexpr float kDelta = 6.0f / 29.0f;
-  if (f > kDelta) {
-    return f * f * f;
+// Newton's method from a first guess made of the number's bits: two steps take a guess
+// within a few percent to a millionth.
+double cube_root(double t) {
+  std::uint64_t bits = 0;
+  std::memcpy(&bits, &t, sizeof bits);
+  bits = bits / 3 + 0x2A9F7893782DA1CEull;
+  double y = 0;
+  std::memcpy(&y, &bits, sizeof y);
+  for (int i = 0; i < 2; ++i) {
+    y -= (y * y * y - t) / (3 * y * y);
   }
-  return 3 * kDelta * kDelta * (f - 4.0f / 29.0f);
+  return y;
+}
+
+Lab lab_of(float fx, float fy, float fz) {
+  return {116 * fy - 16, 500 * (fx - fy), 200 * (fy - fz)};
 }
 
 std::uint8_t linear_to_srgb(float linear) {
@@ -40,29 +46,27 @@ std::uint8_t linear_to_srgb(float linear) {
   return static_cast<std::uint8_t>(std::lround(std::clamp(v, 0.0f, 1.0f) * 255));
 }
 
-// D65 white point.
-Lab to_lab(const Linear& c) {
-  const float x = (0.4124564f * c.r + 0.3575761f * c.g + 0.1804375f * c.b) / 0.95047f;
-  const float y = 0.2126729f * c.r + 0.7151522f * c.g + 0.0721750f * c.b;
-  const float z = (0.0193339f * c.r + 0.1191920f * c.g + 0.9503041f * c.b) / 1.08883f;
-  const float fx = lab_f(x);
-  const float fy = lab_f(y);
-  const float fz = lab_f(z);
-  return {116 * fy - 16, 500 * (fx - fy), 200 * (fy - fz)};
+// Every 8-bit sRGB value in linear light, worked out once: the transfer curve's power is the
+// costliest step of reading a large picture.
+std::array<float, 256> srgb_table() {
+  std::array<float, 256> table{};
+  for (int i = 0; i < 256; ++i) {
+    const float v = static_cast<float>(i) / 255.0f;
+    table[static_cast<std::size_t>(i)] =
+        v <= 0.04045f ? v / 12.92f : std::pow((v + 0.055f) / 1.055f, 2.4f);
+  }
+  return table;
 }
 
 constexpr Ink kInks[] = {Ink::kWhite, Ink::kBlack, Ink::kRed};
-
-Lab ink_lab(Ink ink) {
-  const Srgb8 c = ink_colour(ink);
-  return to_lab({srgb_to_linear(c.r), srgb_to_linear(c.g), srgb_to_linear(c.b)});
-}
 
 struct Palette {
   Lab lab[3];
   Palette() {
     for (Ink ink : kInks) {
-      lab[static_cast<int>(ink)] = ink_lab(ink);
+      const Srgb8 c = ink_colour(ink);
+      lab[static_cast<int>(ink)] =
+          to_lab({srgb_to_linear(c.r), srgb_to_linear(c.g), srgb_to_linear(c.b)});
     }
   }
 };
@@ -72,16 +76,64 @@ const Palette& palette() {
   return p;
 }
 
-float distance2(Lab p, Lab q) {
-  const Lab d = p - q;
-  return d.l * d.l + d.a * d.a + d.b * d.b;
+// How much nearer the nearest ink must be by quick_lab() for to_lab() to agree, with room
+// to spare: the two stand within 2e-3 of each other, so each distance to an ink is within
+// 2e-3 of its own, and the distances' rounding adds far less.
+constexpr float kQuickLabSlack = 0.01f;
+
+}  // namespace
+
+Xyz to_xyz(const Linear& c) {
+  return {(0.4124564f * c.r + 0.3575761f * c.g + 0.1804375f * c.b) / 0.95047f,
+          0.2126729f * c.r + 0.7151522f * c.g + 0.0721750f * c.b,
+          (0.0193339f * c.r + 0.1191920f * c.g + 0.9503041f * c.b) / 1.08883f};
 }
 
-Ink nearest(Lab c) {
+Lab to_lab(const Linear& c) {
+  const Xyz t = to_xyz(c);
+  return lab_of(lab_f(t.x), lab_f(t.y), lab_f(t.z));
+}
+
+float lab_f_quick(float t) {
+  if (t > kDelta * kDelta * kDelta) {
+    return static_cast<float>(cube_root(t));
+  }
+  return t / (3 * kDelta * kDelta) + 4.0f / 29.0f;
+}
+
+float lab_f_slope(float t) {
+  if (t > kDelta * kDelta * kDelta) {
+    const float f = lab_f_quick(t);
+    return 1 / (3 * f * f);
+  }
+  return 1 / (3 * kDelta * kDelta);
+}
+
+float lab_f_inverse(float f) {
+  if (f > kDelta) {
+    return f * f * f;
+  }
+  return 3 * kDelta * kDelta * (f - 4.0f / 29.0f);
+}
+
+Lab quick_lab(const Xyz& t) {
+  return lab_of(lab_f_quick(t.x), lab_f_quick(t.y), lab_f_quick(t.z));
+}
+
+Lab quick_lab(const Linear& c) {
+  return quick_lab(to_xyz(c));
+}
+
+const Lab& ink_lab(Ink ink) {
+  return palette().lab[static_cast<int>(ink)];
+}
+
+Ink nearest_ink(Lab c) {
+  const Palette& p = palette();
   Ink best = Ink::kWhite;
-  float best_d = distance2(c, palette().lab[0]);
+  float best_d = distance2(c, p.lab[0]);
   for (Ink ink : kInks) {
-    const float d = distance2(c, palette().lab[static_cast<int>(ink)]);
+    const float d = distance2(c, p.lab[static_cast<int>(ink)]);
     if (d < best_d) {
       best = ink;
       best_d = d;
@@ -90,61 +142,24 @@ Ink nearest(Lab c) {
   return best;
 }
 
-struct Spread {
-  int dx;
-  int dy;
-  float weight;
-};
-
-constexpr Spread kFloydSteinberg[] = {
-    {1, 0, 7 / 16.0f}, {-1, 1, 3 / 16.0f}, {0, 1, 5 / 16.0f}, {1, 1, 1 / 16.0f}};
-// Atkinson passes on only three quarters of the error, which keeps highlights clean.
-constexpr Spread kAtkinson[] = {{1, 0, 1 / 8.0f}, {2, 0, 1 / 8.0f}, {-1, 1, 1 / 8.0f},
-                                {0, 1, 1 / 8.0f}, {1, 1, 1 / 8.0f}, {0, 2, 1 / 8.0f}};
-
-// A pixel this close to an ink (well below a visible difference) is that ink exactly:
-// rounding in reading must not pile up into stray dots across flat areas of pure ink.
-constexpr float kExactDistance2 = 1.0f;
-
-// Colours the inks cannot reach (a saturated blue, say) pile up error without bound;
-// holding the carried colour near the palette keeps that from streaking across the picture.
-Lab clamp_carried(Lab c) {
-  return {std::clamp(c.l, -50.0f, 150.0f), std::clamp(c.a, -150.0f, 150.0f),
-          std::clamp(c.b, -150.0f, 150.0f)};
-}
-
-template <std::size_t N>
-InkImage diffuse(const LinearImage& image, const Spread (&kernel)[N]) {
-  std::vector<Lab> carried;
-  carried.reserve(image.pixels.size());
-  for (const Linear& c : image.pixels) {
-    carried.push_back(to_lab(c));
+// The quick form decides unless the two nearest inks stand too close to call: then the
+// system's cube roots decide, as they always have.
+Ink nearest_ink(const Linear& c) {
+  const Lab q = quick_lab(c);
+  const Palette& p = palette();
+  float d[3];
+  int best = 0;
+  for (int i = 0; i < 3; ++i) {
+    d[i] = distance2(q, p.lab[i]);
+    best = d[i] < d[best] ? i : best;  // white, then black, then red on a tie
   }
-  InkImage out(image.width, image.height);
-  for (int y = 0; y < image.height; ++y) {
-    for (int x = 0; x < image.width; ++x) {
-      const Lab c = clamp_carried(carried[static_cast<std::size_t>(y) * image.width + x]);
-      const Ink ink = nearest(c);
-      out.at(x, y) = ink;
-      const Lab error = c - palette().lab[static_cast<int>(ink)];
-      if (distance2(error, {0, 0, 0}) < kExactDistance2) {
-        continue;
-      }
-      for (const Spread& s : kernel) {
-        const int nx = x + s.dx;
-        const int ny = y + s.dy;
-        if (nx < 0 || nx >= image.width || ny >= image.height) {
-          continue;
-        }
-        Lab& n = carried[static_cast<std::size_t>(ny) * image.width + nx];
-        n = {n.l + error.l * s.weight, n.a + error.a * s.weight, n.b + error.b * s.weight};
-      }
-    }
+  const float runner_up = std::min(d[(best + 1) % 3], d[(best + 2) % 3]);
+  const float clear = std::sqrt(d[best]) + kQuickLabSlack;
+  if (runner_up > clear * clear) {
+    return static_cast<Ink>(best);
   }
-  return out;
+  return nearest_ink(to_lab(c));
 }
-
-}  // namespace
 
 Srgb8 blend_in_lab(Srgb8 from, Srgb8 to, double t) {
   auto lab = [](Srgb8 c) {
@@ -163,9 +178,13 @@ Srgb8 blend_in_lab(Srgb8 from, Srgb8 to, double t) {
           linear_to_srgb(0.0556434f * x - 0.2040259f * y + 1.0572252f * z)};
 }
 
+const std::array<float, 256>& srgb_to_linear_table() {
+  static const std::array<float, 256> table = srgb_table();
+  return table;
+}
+
 float srgb_to_linear(std::uint8_t value) {
-  const float v = value / 255.0f;
-  return v <= 0.04045f ? v / 12.92f : std::pow((v + 0.055f) / 1.055f, 2.4f);
+  return srgb_to_linear_table()[value];
 }
 
 Srgb8 ink_colour(Ink ink) {
@@ -183,22 +202,6 @@ Srgb8 ink_colour(Ink ink) {
       break;
   }
   return srgb8(EPD_INK_WHITE_RGB);
-}
-
-InkImage map_inks(const LinearImage& image, Dither dither) {
-  switch (dither) {
-    case Dither::kFloydSteinberg:
-      return diffuse(image, kFloydSteinberg);
-    case Dither::kAtkinson:
-      return diffuse(image, kAtkinson);
-    case Dither::kNone:
-      break;
-  }
-  InkImage out(image.width, image.height);
-  for (std::size_t i = 0; i < image.pixels.size(); ++i) {
-    out.pixels[i] = nearest(to_lab(image.pixels[i]));
-  }
-  return out;
 }
 
 }  // namespace epdimg

@@ -3,92 +3,109 @@
 #include <cmath>
 
 #include "tools/image/image.h"
+#include "tools/image/scaling.h"
 
 namespace epdimg {
-namespace {
-
-struct Tap {
-  int source;
-  float weight;
-};
 
 // For each of `to` output pixels, the source pixels it covers and how much of each, when
 // `from` pixels are stretched over `to`.
-std::vector<std::vector<Tap>> area_taps(int from, int to) {
-  std::vector<std::vector<Tap>> taps(static_cast<std::size_t>(to));
+RowScaler::Axis RowScaler::area_taps(int from, int to) {
+  Axis axis;
   const double step = static_cast<double>(from) / to;
   for (int i = 0; i < to; ++i) {
+    axis.begin.push_back(static_cast<int>(axis.taps.size()));
     const double begin = i * step;
     const double end = begin + step;
     for (int s = static_cast<int>(begin); s < from && s < end; ++s) {
       const double covered = std::min<double>(end, s + 1) - std::max<double>(begin, s);
       if (covered > 0) {
-        taps[static_cast<std::size_t>(i)].push_back({s, static_cast<float>(covered / step)});
+        axis.taps.push_back({s, static_cast<float>(covered / step)});
       }
     }
   }
-  return taps;
+  axis.begin.push_back(static_cast<int>(axis.taps.size()));
+  return axis;
 }
 
-Linear weighted_sum(const std::vector<Tap>& taps, auto&& sample) {
-  Linear sum{0, 0, 0};
-  for (const Tap& t : taps) {
-    const Linear& c = sample(t.source);
-    sum = {sum.r + c.r * t.weight, sum.g + c.g * t.weight, sum.b + c.b * t.weight};
+RowScaler::RowScaler(Size from, Size to)
+    : to_(to),
+      across_(area_taps(from.width, to.width)),
+      down_(static_cast<std::size_t>(from.height)),
+      row_(static_cast<std::size_t>(from.width)),
+      wide_(static_cast<std::size_t>(to.width)),
+      out_{to.width, to.height,
+           std::vector<Linear>(static_cast<std::size_t>(to.width) * to.height, {0, 0, 0})} {
+  const Axis down = area_taps(from.height, to.height);
+  for (int y = 0; y < to.height; ++y) {
+    for (int t = down.begin[y]; t < down.begin[y + 1]; ++t) {
+      const Tap tap = down.taps[static_cast<std::size_t>(t)];
+      down_[static_cast<std::size_t>(tap.source)].push_back({y, tap.weight});
+    }
   }
-  return sum;
 }
 
-// Area-average resampling, one axis after the other, in linear light so that fine
-// patterns keep their brightness.
-LinearImage resample(const LinearImage& image, int width, int height) {
-  const auto across = area_taps(image.width, width);
-  LinearImage wide{width, image.height, {}};
-  wide.pixels.reserve(static_cast<std::size_t>(width) * image.height);
-  for (int y = 0; y < image.height; ++y) {
-    for (int x = 0; x < width; ++x) {
-      wide.pixels.push_back(weighted_sum(across[static_cast<std::size_t>(x)],
-                                         [&](int s) -> const Linear& { return image.at(s, y); }));
+// One axis after the other, in linear light so that fine patterns keep their brightness.
+// Each row is scaled across as it comes and added into the output rows it covers: each
+// output pixel sums its source rows in their order, as if they had all been kept.
+void RowScaler::take_row() {
+  for (int x = 0; x < to_.width; ++x) {
+    Linear sum{0, 0, 0};
+    for (int t = across_.begin[x]; t < across_.begin[x + 1]; ++t) {
+      const Tap tap = across_.taps[static_cast<std::size_t>(t)];
+      const Linear& c = row_[static_cast<std::size_t>(tap.source)];
+      sum = {sum.r + c.r * tap.weight, sum.g + c.g * tap.weight, sum.b + c.b * tap.weight};
+    }
+    wide_[static_cast<std::size_t>(x)] = sum;
+  }
+  for (const Tap& into : down_[static_cast<std::size_t>(rows_taken_)]) {
+    Linear* out = &out_.pixels[static_cast<std::size_t>(into.source) * to_.width];
+    for (int x = 0; x < to_.width; ++x) {
+      const Linear& c = wide_[static_cast<std::size_t>(x)];
+      out[x] = {out[x].r + c.r * into.weight, out[x].g + c.g * into.weight,
+                out[x].b + c.b * into.weight};
     }
   }
-  const auto down = area_taps(image.height, height);
-  LinearImage out{width, height, {}};
-  out.pixels.reserve(static_cast<std::size_t>(width) * height);
-  for (int y = 0; y < height; ++y) {
-    for (int x = 0; x < width; ++x) {
-      out.pixels.push_back(weighted_sum(down[static_cast<std::size_t>(y)],
-                                        [&](int s) -> const Linear& { return wide.at(x, s); }));
-    }
+  ++rows_taken_;
+}
+
+Size scaled_size(Size from, Size into) {
+  const double scale = std::min(static_cast<double>(into.width) / from.width,
+                                static_cast<double>(into.height) / from.height);
+  return {std::clamp(static_cast<int>(std::lround(from.width * scale)), 1, into.width),
+          std::clamp(static_cast<int>(std::lround(from.height * scale)), 1, into.height)};
+}
+
+LinearImage letterbox(const LinearImage& scaled, int width, int height) {
+  LinearImage out{width, height, std::vector<Linear>(static_cast<std::size_t>(width) * height)};
+  const int left = (width - scaled.width) / 2;
+  const int top = (height - scaled.height) / 2;
+  for (int y = 0; y < scaled.height; ++y) {
+    std::copy_n(&scaled.pixels[static_cast<std::size_t>(y) * scaled.width], scaled.width,
+                &out.pixels[static_cast<std::size_t>(top + y) * width + left]);
   }
   return out;
 }
 
-}  // namespace
-
-Size fit_target(const LinearImage& image) {
-  if (image.width >= image.height) {
+Size fit_target(Size picture) {
+  if (picture.width >= picture.height) {
     return {kLandscapeWidth, kLandscapeHeight};
   }
   return {kLandscapeHeight, kLandscapeWidth};
 }
 
-LinearImage fit(const LinearImage& image, int width, int height) {
-  const double scale = std::min(static_cast<double>(width) / image.width,
-                                static_cast<double>(height) / image.height);
-  const int scaled_width = std::clamp(static_cast<int>(std::lround(image.width * scale)), 1, width);
-  const int scaled_height =
-      std::clamp(static_cast<int>(std::lround(image.height * scale)), 1, height);
-  const LinearImage scaled = resample(image, scaled_width, scaled_height);
+Size fit_target(const LinearImage& image) {
+  return fit_target(Size{image.width, image.height});
+}
 
-  LinearImage out{width, height, std::vector<Linear>(static_cast<std::size_t>(width) * height)};
-  const int left = (width - scaled_width) / 2;
-  const int top = (height - scaled_height) / 2;
-  for (int y = 0; y < scaled_height; ++y) {
-    for (int x = 0; x < scaled_width; ++x) {
-      out.pixels[static_cast<std::size_t>(top + y) * width + left + x] = scaled.at(x, y);
-    }
+LinearImage fit(const LinearImage& image, int width, int height) {
+  const Size from{image.width, image.height};
+  RowScaler scaler(from, scaled_size(from, {width, height}));
+  for (int y = 0; y < image.height; ++y) {
+    std::copy_n(&image.pixels[static_cast<std::size_t>(y) * image.width], image.width,
+                scaler.next_row());
+    scaler.take_row();
   }
-  return out;
+  return letterbox(scaler.finish(), width, height);
 }
 
 void check_panel_size(int width, int height) {

@@ -60,6 +60,8 @@ struct Srgb8 {
 };
 Srgb8 ink_colour(Ink ink);
 float srgb_to_linear(std::uint8_t value);
+// The same for all 256 values at once, for loops over many pixels.
+const std::array<float, 256>& srgb_to_linear_table();
 // The colour a fraction `t` of the way from one colour to another in CIELAB: a tone that
 // dithers into those two colours alone.
 Srgb8 blend_in_lab(Srgb8 from, Srgb8 to, double t);
@@ -97,10 +99,13 @@ Size fit_target(const LinearImage& image);
 
 // ---- Colour ------------------------------------------------------------------------------
 
-enum class Dither { kNone, kFloydSteinberg, kAtkinson };
+// kFloydSteinberg and kAtkinson spread the error in linear light, as light mixes on its way
+// to the eye; kFloydSteinbergLab spreads it in CIELAB, as earlier versions' Floyd-Steinberg
+// did, to make their pictures again byte for byte.
+enum class Dither { kNone, kFloydSteinberg, kAtkinson, kFloydSteinbergLab };
 
 // Every pixel becomes one ink: the nearest in CIELAB, or with the error spread to the
-// neighbours. Greys never become red.
+// neighbours. Greys never become red; dithered, no colour without a red hue does.
 InkImage map_inks(const LinearImage& image, Dither dither);
 
 // ---- Whole pictures ----------------------------------------------------------------------
@@ -110,10 +115,22 @@ InkImage map_inks(const LinearImage& image, Dither dither);
 // Throws ImageError for another size without `fit`.
 InkImage panel_inks(const LinearImage& picture, bool fit, Dither dither);
 
+// A picture read for the panel: the file as read_png reads it, or with `fit` and a size other
+// than the panel's, fit() of it into fit_target(). A picture to fit is scaled row by row as
+// it is decoded, so that a large one never lies in memory whole. Without `fit` a size other
+// than the panel's throws ImageError, judged before any pixel is decoded.
+struct PanelPicture {
+  LinearImage image;        // of the panel's size, in landscape or portrait
+  bool one_colour = false;  // whether every pixel of the file has the same colour
+};
+PanelPicture read_panel_picture(const std::filesystem::path& path, bool fit);
+
 // One line for a conversion that lost the picture: every pixel came out the same ink
 // although the picture has more than one colour (a light blue comes out all white without
 // dithering). Empty when the inks keep something of the picture.
 std::string single_ink_warning(const LinearImage& picture, const InkImage& inks, Dither dither);
+// The same, told whether the picture has one colour.
+std::string single_ink_warning(bool one_colour, const InkImage& inks, Dither dither);
 
 // ---- Panel forms -------------------------------------------------------------------------
 

@@ -6,9 +6,12 @@
 #include <csetjmp>
 #include <cstring>
 #include <fstream>
+#include <optional>
 
 #include "png/png_writer.h"
 #include "tools/image/image.h"
+#include "tools/image/png_data.h"
+#include "tools/image/png_rows.h"
 
 namespace epdimg {
 namespace {
@@ -19,6 +22,8 @@ constexpr std::uint64_t kMaxPixels = 40'000'000;
 constexpr std::uint64_t kMaxFileBytes = 256u << 20;
 constexpr std::size_t kSignatureBytes = 8;
 constexpr std::size_t kChunkFrameBytes = 12;  // length, type and CRC around the data
+// sRGB's gamma as a gamma chunk holds it (1 / 2.2 in units of 1 / 100000).
+constexpr png_fixed_point kSrgbGamma = 45455;
 
 // Frees libpng's reader state however reading ends.
 class PngReader {
@@ -51,6 +56,11 @@ std::vector<std::uint8_t> read_file(const std::filesystem::path& path) {
     throw ImageError(std::string("cannot open: ") + std::strerror(errno));
   }
   std::vector<std::uint8_t> bytes;
+  if (status.type() == std::filesystem::file_type::regular) {
+    // Read into room for the whole file: no copies as it grows.
+    bytes.reserve(std::min<std::uintmax_t>(std::filesystem::file_size(path, ec), kMaxFileBytes) +
+                  1);
+  }
   char buffer[1 << 16];
   while (in.read(buffer, sizeof buffer) || in.gcount() > 0) {
     if (bytes.size() + static_cast<std::size_t>(in.gcount()) > kMaxFileBytes) {
@@ -95,6 +105,26 @@ ImageError corrupt(const std::string& what) {
   return ImageError("corrupt PNG file (" + what + ")");
 }
 
+// Empty when every index of the row is in the palette, else what is wrong.
+std::string palette_fault(const std::uint8_t* row, std::size_t count, int colours) {
+  const auto past = std::find_if(row, row + count, [&](std::uint8_t i) { return i >= colours; });
+  if (past == row + count) {
+    return "";
+  }
+  return "pixel index " + std::to_string(*past) + " past the " + std::to_string(colours) +
+         " colours of the palette";
+}
+
+// Samples of fewer than eight bits, a byte each as libpng's packing gives them.
+void unpack(const std::uint8_t* row, int count, int bits, std::uint8_t* out) {
+  const int per_byte = 8 / bits;
+  const int mask = (1 << bits) - 1;
+  for (int i = 0; i < count; ++i) {
+    const int shift = 8 - bits * (i % per_byte + 1);
+    out[i] = static_cast<std::uint8_t>((row[i / per_byte] >> shift) & mask);
+  }
+}
+
 // libpng's full reader, for the damage that its simplified one lets pass: that one stops at
 // the last row, so a bad end chunk or a bad checksum after the pixels goes unseen; it takes
 // warnings (a transparency chunk longer than the palette, more data than the rows hold) as
@@ -130,25 +160,54 @@ class StrictReader {
     png_read_info(png_, info_);
     width_ = png_get_image_width(png_, info_);
     height_ = png_get_image_height(png_, info_);
+    bit_depth_ = png_get_bit_depth(png_, info_);  // as stored: reading rows unpacks them
     return fault_.empty();
   }
   std::uint32_t width() const { return width_; }
   std::uint32_t height() const { return height_; }
 
-  // The pixels, row by row, and every chunk after them.
-  bool read_rest() {
+  // Whether the rows themselves give the picture: files of up to eight bits a sample, not
+  // interlaced, in sRGB (no gamma chunk, or one that says sRGB). The others go through
+  // libpng's simplified reader, which applies their gamma and keeps sixteen bits linear.
+  bool rows_give_pixels() const {
+    if (bit_depth_ > 8 || png_get_interlace_type(png_, info_) != PNG_INTERLACE_NONE ||
+        png_get_valid(png_, info_, PNG_INFO_iCCP)) {
+      return false;
+    }
+    png_fixed_point gamma = 0;
+    return png_get_valid(png_, info_, PNG_INFO_sRGB) || !png_get_gAMA_fixed(png_, info_, &gamma) ||
+           gamma == kSrgbGamma || gamma == kSrgbGamma - 1;
+  }
+
+  // The pixels, row by row, and every chunk after them. With `sink`, which rows_give_pixels()
+  // allows, the pixels are decoded into it on the way.
+  bool read_rest(RowSink* sink) {
     std::size_t row_bytes = 0;
     int passes = 0;
     if (!prepare_rows(row_bytes, passes)) {
       return false;
     }
+    std::optional<RowDecoder> decoder;
+    if (sink) {
+      decoder.emplace(row_form());
+      sink->begin(static_cast<int>(width_), static_cast<int>(height_));
+    }
     // An interlaced pass writes its own pixels only; the rest of the row keeps the indices
     // of earlier passes, or zeros.
     std::vector<png_byte> row(row_bytes, 0);
-    return read_rows(row, passes) && fault_.empty();
+    return read_rows(row, passes, decoder ? &*decoder : nullptr, sink) && fault_.empty();
   }
 
   const std::string& fault() const { return fault_; }
+
+  // What the rows hold, and how they are stored.
+  RowForm form() { return row_form(); }
+  RowLayout layout() {
+    return {static_cast<int>(width_), static_cast<int>(height_),
+            png_get_channels(png_, info_) * bit_depth_};
+  }
+  // The number of colours of a palette picture's palette, -1 for other pictures.
+  int colours() { return palette_size(); }
 
  private:
   static StrictReader& of(png_structp png) {
@@ -184,7 +243,7 @@ class StrictReader {
     return true;
   }
 
-  bool read_rows(std::vector<png_byte>& row, int passes) {
+  bool read_rows(std::vector<png_byte>& row, int passes, const RowDecoder* decoder, RowSink* sink) {
     if (setjmp(png_jmpbuf(png_))) {
       return false;
     }
@@ -195,10 +254,41 @@ class StrictReader {
         if (colours >= 0 && !indices_in_palette(row, colours)) {
           return false;
         }
+        if (decoder) {
+          decoder->decode(row.data(), sink->next_row());
+          sink->take_row();
+        }
       }
     }
     png_read_end(png_, nullptr);
     return true;
+  }
+
+  RowForm row_form() {
+    RowForm form;
+    form.color_type = png_get_color_type(png_, info_);
+    form.bit_depth = bit_depth_;
+    form.width = static_cast<int>(width_);
+    png_colorp palette = nullptr;
+    int colours = 0;
+    if (png_get_PLTE(png_, info_, &palette, &colours)) {
+      for (int i = 0; i < colours; ++i) {
+        form.palette.push_back({palette[i].red, palette[i].green, palette[i].blue});
+      }
+    }
+    png_bytep alpha = nullptr;
+    int alphas = 0;
+    png_color_16p clear = nullptr;
+    if (png_get_tRNS(png_, info_, &alpha, &alphas, &clear)) {
+      if (form.color_type == PNG_COLOR_TYPE_PALETTE) {
+        form.palette_alpha.assign(alpha, alpha + alphas);
+      } else if (clear) {
+        form.transparent = std::array<std::uint16_t, 3>{
+            form.color_type == PNG_COLOR_TYPE_GRAY ? clear->gray : clear->red, clear->green,
+            clear->blue};
+      }
+    }
+    return form;
   }
 
   // The number of colours of a palette picture's palette, -1 for other pictures.
@@ -212,15 +302,13 @@ class StrictReader {
     return colours;
   }
 
+  // A fault libpng told of before stays the one told.
   bool indices_in_palette(const std::vector<png_byte>& row, int colours) {
-    const auto past =
-        std::find_if(row.begin(), row.end(), [&](png_byte i) { return i >= colours; });
-    if (past == row.end()) {
-      return true;
+    const std::string fault = palette_fault(row.data(), row.size(), colours);
+    if (!fault.empty()) {
+      fault_ = fault;
     }
-    fault_ = "pixel index " + std::to_string(*past) + " past the " + std::to_string(colours) +
-             " colours of the palette";
-    return false;
+    return fault.empty();
   }
 
   const std::vector<std::uint8_t>& bytes_;
@@ -229,14 +317,9 @@ class StrictReader {
   png_infop info_ = nullptr;
   std::uint32_t width_ = 0;
   std::uint32_t height_ = 0;
+  int bit_depth_ = 0;
   std::string fault_;
 };
-
-// On white, in linear light: the colour where the pixel covers, white where it does not.
-Linear on_white(Linear colour, float alpha) {
-  return {colour.r * alpha + (1 - alpha), colour.g * alpha + (1 - alpha),
-          colour.b * alpha + (1 - alpha)};
-}
 
 // Sixteen-bit files come out linear and premultiplied at full precision.
 LinearImage decode_linear(png_image& image) {
@@ -275,10 +358,36 @@ LinearImage decode_srgb(png_image& image) {
   return out;
 }
 
+// The rows of the usual layout, inflated in one go, through the same checks and decoder as
+// libpng's rows.
+void decode_rows(PictureData& data, StrictReader& strict, RowSink& sink) {
+  const RowForm form = strict.form();
+  const RowLayout layout = strict.layout();
+  const RowDecoder decoder(form);
+  const int colours = strict.colours();
+  std::vector<std::uint8_t> unpacked(form.bit_depth < 8 ? static_cast<std::size_t>(layout.width)
+                                                        : 0);
+  sink.begin(layout.width, layout.height);
+  data.decode(layout, [&](const std::uint8_t* row) {
+    if (form.bit_depth < 8) {
+      unpack(row, layout.width, form.bit_depth, unpacked.data());
+      row = unpacked.data();
+    }
+    if (colours >= 0) {
+      const std::string fault = palette_fault(row, static_cast<std::size_t>(layout.width), colours);
+      if (!fault.empty()) {
+        throw corrupt(fault);
+      }
+    }
+    decoder.decode(row, sink.next_row());
+    sink.take_row();
+  });
+}
+
 }  // namespace
 
-LinearImage read_png(const std::filesystem::path& path, const SizeCheck& check_size) {
-  const std::vector<std::uint8_t> bytes = read_file(path);
+void read_png_rows(const std::filesystem::path& path, RowSink& sink, const SizeCheck& check_size) {
+  std::vector<std::uint8_t> bytes = read_file(path);
   check_signature(bytes);
 
   // The size is judged from the header, before any pixel memory is taken.
@@ -296,7 +405,17 @@ LinearImage read_png(const std::filesystem::path& path, const SizeCheck& check_s
     check_size(static_cast<int>(strict.width()), static_cast<int>(strict.height()));
   }
   check_complete(bytes);
-  if (!strict.read_rest()) {
+  if (strict.rows_give_pixels()) {
+    if (std::optional<PictureData> data = PictureData::find(bytes)) {
+      decode_rows(*data, strict, sink);
+      return;
+    }
+    if (!strict.read_rest(&sink)) {
+      throw corrupt(strict.fault());
+    }
+    return;
+  }
+  if (!strict.read_rest(nullptr)) {
     throw corrupt(strict.fault());
   }
 
@@ -305,21 +424,54 @@ LinearImage read_png(const std::filesystem::path& path, const SizeCheck& check_s
   if (!png_image_begin_read_from_memory(&image, bytes.data(), bytes.size())) {
     throw corrupt(image.message);
   }
-  if (image.format & PNG_FORMAT_FLAG_LINEAR) {
-    return decode_linear(image);
+  const LinearImage picture =
+      image.format & PNG_FORMAT_FLAG_LINEAR ? decode_linear(image) : decode_srgb(image);
+  sink.begin(picture.width, picture.height);
+  for (int y = 0; y < picture.height; ++y) {
+    std::copy_n(&picture.pixels[static_cast<std::size_t>(y) * picture.width], picture.width,
+                sink.next_row());
+    sink.take_row();
   }
-  return decode_srgb(image);
 }
 
+LinearImage read_png(const std::filesystem::path& path, const SizeCheck& check_size) {
+  // The rows are decoded straight into the picture.
+  class Whole : public RowSink {
+   public:
+    void begin(int width, int height) override {
+      image = {width, height, std::vector<Linear>(static_cast<std::size_t>(width) * height)};
+    }
+    Linear* next_row() override {
+      return &image.pixels[static_cast<std::size_t>(y_) * image.width];
+    }
+    void take_row() override { ++y_; }
+    LinearImage image;
+
+   private:
+    int y_ = 0;
+  };
+  Whole whole;
+  read_png_rows(path, whole, check_size);
+  return std::move(whole.image);
+}
+
+// A palette picture of the three inks: two bits a pixel, and no filtering to try.
 std::vector<std::uint8_t> encode_png(const InkImage& ink_image) {
-  std::vector<std::uint8_t> rgb;
-  rgb.reserve(ink_image.pixels.size() * 3);
-  for (Ink ink : ink_image.pixels) {
-    const Srgb8 c = ink_colour(ink);
-    rgb.insert(rgb.end(), {c.r, c.g, c.b});
+  constexpr Ink kInks[] = {Ink::kWhite, Ink::kBlack, Ink::kRed};
+  std::uint8_t palette[3 * std::size(kInks)];
+  for (std::size_t i = 0; i < std::size(kInks); ++i) {
+    const Srgb8 c = ink_colour(kInks[i]);
+    palette[3 * i] = c.r;
+    palette[3 * i + 1] = c.g;
+    palette[3 * i + 2] = c.b;
   }
+  static_assert(static_cast<int>(Ink::kWhite) == 0 && static_cast<int>(Ink::kBlack) == 1 &&
+                static_cast<int>(Ink::kRed) == 2);
+  const auto* indices = reinterpret_cast<const std::uint8_t*>(ink_image.pixels.data());
   try {
-    return epdpng::encode({ink_image.width, ink_image.height, epdpng::Channels::kRgb, rgb.data()});
+    return epdpng::encode(
+        {ink_image.width, ink_image.height, indices, palette, static_cast<int>(std::size(kInks))},
+        epdpng::Effort::kFast);
   } catch (const epdpng::PngError& e) {
     throw ImageError(std::string("cannot encode the preview (") + e.what() + ")");
   }

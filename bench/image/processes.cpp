@@ -1,0 +1,121 @@
+// Starting programs, timing them, and finding ImageMagick.
+#include "bench/image/processes.h"
+
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+extern char** environ;
+
+namespace epdbench {
+namespace {
+
+namespace fs = std::filesystem;
+
+// Starts `argv` with its output to `out_fd` (and its errors away); the process id, or -1.
+pid_t spawn(const std::vector<std::string>& argv, int out_fd) {
+  std::vector<char*> args;
+  for (const std::string& a : argv) {
+    args.push_back(const_cast<char*>(a.c_str()));
+  }
+  args.push_back(nullptr);
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_adddup2(&actions, out_fd, STDOUT_FILENO);
+  posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
+  pid_t pid = -1;
+  if (posix_spawn(&pid, args[0], &actions, nullptr, args.data(), environ) != 0) {
+    pid = -1;
+  }
+  posix_spawn_file_actions_destroy(&actions);
+  return pid;
+}
+
+bool exited_cleanly(pid_t pid) {
+  int status = 0;
+  return pid > 0 && waitpid(pid, &status, 0) == pid && WIFEXITED(status) &&
+         WEXITSTATUS(status) == 0;
+}
+
+// What the program prints on standard output.
+std::string output_of(const std::vector<std::string>& argv) {
+  char name[] = "/tmp/epd-bench-out-XXXXXX";
+  const int fd = mkstemp(name);
+  if (fd < 0) {
+    return "";
+  }
+  const bool ok = exited_cleanly(spawn(argv, fd));
+  close(fd);
+  std::ifstream in(name);
+  std::stringstream text;
+  text << in.rdbuf();
+  std::remove(name);
+  return ok ? text.str() : "";
+}
+
+bool is_script(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  char head[2] = {};
+  in.read(head, 2);
+  return head[0] == '#' && head[1] == '!';
+}
+
+bool is_imagemagick(const std::string& program) {
+  return output_of({program, "-version"}).find("ImageMagick") != std::string::npos;
+}
+
+}  // namespace
+
+std::optional<double> run_timed(const std::vector<std::string>& argv) {
+  const int null = open("/dev/null", O_WRONLY);
+  const auto start = std::chrono::steady_clock::now();
+  const bool ok = exited_cleanly(spawn(argv, null));
+  const auto end = std::chrono::steady_clock::now();
+  close(null);
+  if (!ok) {
+    return std::nullopt;
+  }
+  return std::chrono::duration<double, std::milli>(end - start).count();
+}
+
+std::string find_imagemagick() {
+  if (const char* chosen = std::getenv("EPD_BENCH_CONVERT"); chosen && *chosen) {
+    return is_imagemagick(chosen) ? chosen : "";
+  }
+  const char* path = std::getenv("PATH");
+  std::stringstream folders(path ? path : "");
+  for (std::string folder; std::getline(folders, folder, ':');) {
+    const fs::path candidate = fs::path(folder.empty() ? "." : folder) / "convert";
+    std::error_code error;
+    if (fs::is_regular_file(candidate, error) && access(candidate.c_str(), X_OK) == 0 &&
+        !is_script(candidate) && is_imagemagick(candidate.string())) {
+      return candidate.string();
+    }
+  }
+  return "";
+}
+
+std::string version_of(const std::string& program) {
+  const std::string text = output_of({program, "-version"});
+  return text.substr(0, text.find('\n'));
+}
+
+double median(std::vector<double> values) {
+  if (values.empty()) {
+    return 0;
+  }
+  std::sort(values.begin(), values.end());
+  const std::size_t mid = values.size() / 2;
+  return values.size() % 2 == 1 ? values[mid] : (values[mid - 1] + values[mid]) / 2;
+}
+
+}  // namespace epdbench

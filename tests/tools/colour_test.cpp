@@ -1,0 +1,159 @@
+// The converter's colour steps: the quick nearest ink against the system's cube roots, and
+// the mix of inks that stands for a colour.
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "tools/image/image.h"
+#include "tools/image/ink_mix.h"
+#include "tools/image/lab.h"
+
+namespace {
+
+using epdimg::Ink;
+using epdimg::InkMix;
+using epdimg::Linear;
+
+Linear from_srgb(int r, int g, int b) {
+  return {epdimg::srgb_to_linear(static_cast<std::uint8_t>(r)),
+          epdimg::srgb_to_linear(static_cast<std::uint8_t>(g)),
+          epdimg::srgb_to_linear(static_cast<std::uint8_t>(b))};
+}
+
+Linear between(const Linear& p, const Linear& q, float t) {
+  return {p.r + (q.r - p.r) * t, p.g + (q.g - p.g) * t, p.b + (q.b - p.b) * t};
+}
+
+// Pictures converted without dithering keep their inks byte for byte, so the quick path
+// must agree with the system's cube roots everywhere, and above all where two inks are
+// nearly as near: each pair of grid neighbours with different inks is split in half twenty
+// times, down to the boundary between them.
+TEST(NearestInk, QuickPathAgreesWithTheSystemCubeRoots) {
+  constexpr int kStep = 17;  // a grid of 16 x 16 x 16 sRGB colours
+  int boundaries = 0;
+  for (int r = 0; r < 256; r += kStep) {
+    for (int g = 0; g < 256; g += kStep) {
+      for (int b = 0; b < 256; b += kStep) {
+        const Linear c = from_srgb(r, g, b);
+        const Ink exact = epdimg::nearest_ink(epdimg::to_lab(c));
+        ASSERT_EQ(epdimg::nearest_ink(c), exact) << r << "," << g << "," << b;
+        if (r + kStep > 255) {
+          continue;
+        }
+        Linear low = c;
+        Linear high = from_srgb(r + kStep, g, b);
+        if (epdimg::nearest_ink(epdimg::to_lab(high)) == exact) {
+          continue;
+        }
+        ++boundaries;
+        for (int i = 0; i < 20; ++i) {
+          const Linear mid = between(low, high, 0.5f);
+          const Ink want = epdimg::nearest_ink(epdimg::to_lab(mid));
+          ASSERT_EQ(epdimg::nearest_ink(mid), want) << "near " << r << "," << g << "," << b;
+          (want == exact ? low : high) = mid;
+        }
+      }
+    }
+  }
+  EXPECT_GT(boundaries, 100) << "the boundaries were not reached";
+}
+
+InkMix mix_for(const Linear& c, float allowance) {
+  return epdimg::closest_mix(c, epdimg::quick_lab(c), allowance);
+}
+
+// A colour the inks can show is its own mix, wherever it lies in the triangle.
+TEST(ClosestMix, AColourTheInksCanShowIsItsOwnMix) {
+  const InkMix mixes[] = {{1, 0},       {0, 0},       {0, 1},       {0.5f, 0.5f}, {0.2f, 0.1f},
+                          {0.1f, 0.6f}, {0.7f, 0.2f}, {0.3f, 0.3f}, {0, 0.4f}};
+  for (const InkMix m : mixes) {
+    const InkMix got = mix_for(epdimg::mix_light(m), 1);
+    EXPECT_NEAR(got.white, m.white, 2e-3) << m.white << "," << m.red;
+    EXPECT_NEAR(got.red, m.red, 2e-3) << m.white << "," << m.red;
+  }
+}
+
+// Outside the triangle the nearest mix lies on its edge: no black in a light pink, no white
+// in a deep red beyond the ink, and a mix never nearer in light than in CIELAB would choose.
+TEST(ClosestMix, AColourBeyondTheInksGoesToTheNearestEdge) {
+  const InkMix pink = mix_for(from_srgb(252, 196, 204), 1);
+  EXPECT_NEAR(pink.white + pink.red, 1, 1e-4);
+  EXPECT_GT(pink.white, 0.3f);
+  EXPECT_GT(pink.red, 0.3f);
+  const InkMix deep = mix_for(from_srgb(214, 24, 46), 1);
+  EXPECT_NEAR(deep.red, 1, 0.05);
+  EXPECT_NEAR(deep.white, 0, 1e-4);
+  // The nearest mix in CIELAB, not in light: no other mix on a fine grid is nearer.
+  const Linear c = from_srgb(198, 40, 128);
+  const epdimg::Lab lab = epdimg::quick_lab(c);
+  const InkMix got = mix_for(c, 1);
+  const float best = epdimg::distance2(epdimg::quick_lab(epdimg::mix_light(got)), lab);
+  for (int w = 0; w <= 50; ++w) {
+    for (int r = 0; w + r <= 50; ++r) {
+      const InkMix m{w / 50.0f, r / 50.0f};
+      ASSERT_GE(epdimg::distance2(epdimg::quick_lab(epdimg::mix_light(m)), lab), best - 0.01f)
+          << "the mix " << m.white << "," << m.red << " is nearer";
+    }
+  }
+}
+
+TEST(ClosestMix, WithoutAllowanceAColourIsTheGreyOfItsLuminance) {
+  const Linear blue = from_srgb(38, 84, 160);
+  const float luminance = epdimg::to_xyz(blue).y;
+  const InkMix grey = mix_for(blue, 0);
+  EXPECT_EQ(grey.red, 0);
+  EXPECT_NEAR(grey.white, luminance, 1e-6);
+  // Half the allowance goes half the way from that grey to the full mix.
+  const Linear pink = from_srgb(240, 140, 150);
+  const InkMix full = mix_for(pink, 1);
+  const InkMix half = mix_for(pink, 0.5f);
+  const InkMix none = mix_for(pink, 0);
+  EXPECT_NEAR(half.red, full.red / 2, 1e-6);
+  EXPECT_NEAR(half.white, (full.white + none.white) / 2, 1e-6);
+}
+
+TEST(RedAllowance, OpenForRedHuesShutForTheRest) {
+  struct Swatch {
+    int r, g, b;
+    float allowance;
+  };
+  const Swatch swatches[] = {
+      {0xC8, 0x10, 0x2E, 1}, {255, 0, 0, 1},     {128, 0, 0, 1},    {240, 140, 150, 1},
+      {246, 128, 30, 1},     {198, 40, 128, 1},  {0, 0, 0, 0},      {128, 128, 128, 0},
+      {255, 255, 255, 0},    {140, 128, 126, 0}, {0, 0, 255, 0},    {38, 84, 160, 0},
+      {0, 160, 0, 0},        {255, 255, 0, 0},   {120, 40, 200, 0},
+  };
+  for (const Swatch& s : swatches) {
+    const float got = epdimg::red_allowance(epdimg::quick_lab(from_srgb(s.r, s.g, s.b)));
+    EXPECT_FLOAT_EQ(got, s.allowance) << s.r << "," << s.g << "," << s.b;
+  }
+}
+
+// Turning away from red's hue, and fading towards grey, the allowance shuts by degrees.
+TEST(RedAllowance, ShutsSmoothlyAwayFromRed) {
+  const epdimg::Lab& red = epdimg::ink_lab(Ink::kRed);
+  const float hue = std::atan2(red.b, red.a);
+  const auto at = [&](float turn_degrees, float chroma) {
+    const float h = hue + turn_degrees * 3.14159265f / 180;
+    return epdimg::red_allowance({50, chroma * std::cos(h), chroma * std::sin(h)});
+  };
+  int between = 0;
+  float previous = 1;
+  for (int turn = 0; turn <= 70; ++turn) {
+    const float a = at(static_cast<float>(turn), 60);
+    EXPECT_LE(a, previous) << turn << " degrees";
+    EXPECT_LT(previous - a, 0.1f) << turn << " degrees: a step";
+    between += a > 0 && a < 1;
+    previous = a;
+  }
+  EXPECT_EQ(at(30, 60), 1);
+  EXPECT_EQ(at(-30, 60), 1);
+  EXPECT_EQ(at(60, 60), 0);
+  EXPECT_EQ(at(-60, 60), 0);
+  EXPECT_GT(between, 5);
+  EXPECT_EQ(at(0, 15), 0);
+  EXPECT_GT(at(0, 21), 0);
+  EXPECT_LT(at(0, 21), 1);
+}
+
+}  // namespace

@@ -1,0 +1,31 @@
+// Error diffusion: each pixel takes one ink and passes what that ink misses on to the
+// pixels after it, in the shares of a kernel.
+#pragma once
+
+#include <span>
+
+#include "tools/image/image.h"
+
+namespace epdimg {
+
+struct Spread {
+  int dx;
+  int dy;
+  float weight;
+};
+using Kernel = std::span<const Spread>;
+
+inline constexpr Spread kFloydSteinberg[] = {
+    {1, 0, 7 / 16.0f}, {-1, 1, 3 / 16.0f}, {0, 1, 5 / 16.0f}, {1, 1, 1 / 16.0f}};
+// Atkinson passes on only three quarters of the error, which keeps highlights clean.
+inline constexpr Spread kAtkinson[] = {{1, 0, 1 / 8.0f}, {2, 0, 1 / 8.0f}, {-1, 1, 1 / 8.0f},
+                                       {0, 1, 1 / 8.0f}, {1, 1, 1 / 8.0f}, {0, 2, 1 / 8.0f}};
+
+// The error spread in linear light, where the inks' light mixes as it does on the way to the
+// eye: each colour is first taken to the mix of inks that comes closest to it (ink_mix.h).
+InkImage diffuse_in_light(const LinearImage& image, Kernel kernel);
+
+// The error spread in CIELAB, as --dither floyd did before diffusion in light.
+InkImage diffuse_in_lab(const LinearImage& image, Kernel kernel);
+
+}  // namespace epdimg

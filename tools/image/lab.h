@@ -1,0 +1,47 @@
+// CIELAB inside the converter: the form colours are compared in, and the panel's inks in it.
+#pragma once
+
+#include "tools/image/image.h"
+
+namespace epdimg {
+
+struct Lab {
+  float l, a, b;
+};
+
+inline Lab operator-(Lab p, Lab q) {
+  return {p.l - q.l, p.a - q.a, p.b - q.b};
+}
+
+inline float distance2(Lab p, Lab q) {
+  const Lab d = p - q;
+  return d.l * d.l + d.a * d.a + d.b * d.b;
+}
+
+// Relative to the D65 white.
+struct Xyz {
+  float x, y, z;
+};
+Xyz to_xyz(const Linear& c);
+
+// CIELAB (D65) with the system's cube root: the form whose nearest inks every picture
+// converted without dithering has always had, byte for byte.
+Lab to_lab(const Linear& c);
+// The same with a cube root of our own, the same on every machine and quicker: within 2e-3
+// of to_lab() (as a distance in CIELAB).
+Lab quick_lab(const Linear& c);
+Lab quick_lab(const Xyz& c);
+// CIELAB's f(t), its derivative, and its inverse.
+float lab_f_quick(float t);
+float lab_f_slope(float t);
+float lab_f_inverse(float f);
+
+// The inks in CIELAB, by Ink.
+const Lab& ink_lab(Ink ink);
+
+// The ink nearest in CIELAB to a colour given in CIELAB: white, then black, then red on a tie.
+Ink nearest_ink(Lab c);
+// The ink nearest to to_lab(c), found mostly through quick_lab().
+Ink nearest_ink(const Linear& c);
+
+}  // namespace epdimg
