@@ -1,8 +1,9 @@
 // epd-image against ImageMagick: the whole-process time of the four jobs, and how close each
 // one's Floyd-Steinberg comes to the source of the pictures under bench/image/pictures.
 //
-// Every figure is printed beside its target (the counters value, target and met); the exit
-// status is 1 when any target is missed. Without ImageMagick our own figures still print.
+// Every figure is recorded beside its target (bench/support/targets.h); the exit status is 1
+// when any target is missed. Without ImageMagick our own figures still print, and the
+// comparisons say that they were not measured.
 //
 // ImageMagick is run as
 //   convert IN.png -dither None|FloydSteinberg -remap PALETTE.png OUT.png
@@ -29,6 +30,7 @@
 
 #include "bench/image/measure.h"
 #include "bench/image/processes.h"
+#include "bench/support/targets.h"
 #include "png/png_writer.h"
 #include "tools/image/image.h"
 
@@ -41,7 +43,7 @@ constexpr double kTimeTarget = 0.5;  // of ImageMagick's time
 constexpr int kRuns = 25;            // of each program, for each job
 
 std::string imagemagick;  // empty when not installed
-int targets_missed = 0;
+constexpr const char* kNoImageMagick = "ImageMagick's convert is not installed";
 
 const fs::path& scratch() {
   static const fs::path dir = [] {
@@ -49,14 +51,6 @@ const fs::path& scratch() {
     return fs::path(mkdtemp(pattern.data()));
   }();
   return dir;
-}
-
-// Sets the figure and its target beside it; `met` says whether it was met.
-void against_target(benchmark::State& state, double value, double target, bool met) {
-  state.counters["value"] = value;
-  state.counters["target"] = target;
-  state.counters["met"] = met ? 1 : 0;
-  targets_missed += met ? 0 : 1;
 }
 
 // The three inks in a row, for ImageMagick's -remap.
@@ -81,6 +75,7 @@ std::string geometry() {
 
 struct Job {
   const char* name;
+  const char* title;  // for the figures
   const char* picture;
   bool fit;
   bool floyd;
@@ -134,45 +129,48 @@ std::optional<Times> median_times(const Job& job) {
 
 // Our time on the job against ImageMagick's: at most half of it.
 void job_time(benchmark::State& state, const Job& job) {
+  const std::string name = std::string("epd-image against ImageMagick, ") + job.title;
   Times times;
   for (auto _ : state) {
     const std::optional<Times> t = median_times(job);
     if (!t) {
       state.SkipWithError("a run of the job failed");
-      ++targets_missed;
+      epdbench::failed(name, "a run of the job failed");
       return;
     }
     times = *t;
   }
-  state.counters["ours_ms"] = times.ours_ms;
+  epdbench::note(state, std::string("epd-image, ") + job.title, times.ours_ms, "ms");
   if (imagemagick.empty()) {
+    epdbench::not_measured(name, kNoImageMagick);
     return;
   }
-  state.counters["im_ms"] = times.theirs_ms;
-  against_target(state, times.ours_ms / times.theirs_ms, kTimeTarget,
-                 times.ours_ms <= kTimeTarget * times.theirs_ms);
+  epdbench::note(state, std::string("ImageMagick, ") + job.title, times.theirs_ms, "ms");
+  epdbench::figure(state, name, times.ours_ms / times.theirs_ms, "x", kTimeTarget,
+                   epdbench::Better::kLower);
 }
 
 const Job kJobs[] = {
-    {"250x122_nearest", "scene.png", false, false},
-    {"250x122_floyd", "scene.png", false, true},
-    {"2000x1000_fit_floyd", "scene-large.png", true, true},
-    {"2000x1000_fit_nearest", "scene-large.png", true, false},
+    {"250x122_nearest", "250 x 122, nearest", "scene.png", false, false},
+    {"250x122_floyd", "250 x 122, Floyd-Steinberg", "scene.png", false, true},
+    {"2000x1000_fit_floyd", "2000 x 1000 fitted, Floyd-Steinberg", "scene-large.png", true, true},
+    {"2000x1000_fit_nearest", "2000 x 1000 fitted, nearest", "scene-large.png", true, false},
 };
 
 // ---- Closeness to the source ------------------------------------------------------------
 
 struct Shipped {
   const char* name;
+  const char* title;  // for the figures
   const char* picture;
   bool fit;
 };
 
 const Shipped kShipped[] = {
-    {"scene", "scene.png", false},
-    {"screen", "screen.png", false},
-    {"poster", "poster.png", false},
-    {"scene_large_fitted", "scene-large.png", true},
+    {"scene", "the scene", "scene.png", false},
+    {"screen", "the screen", "screen.png", false},
+    {"poster", "the poster", "poster.png", false},
+    {"scene_large_fitted", "the large scene fitted", "scene-large.png", true},
 };
 
 // The source as the panel's landscape view: the light each panel pixel should give.
@@ -232,7 +230,8 @@ Dithered dithered(const std::vector<std::string>& argv, const fs::path& out) {
 
 // Our Floyd-Steinberg no farther from the source than ImageMagick's, in blurred ΔE.
 void closeness(benchmark::State& state, const Shipped& s) {
-  const Job job{s.name, s.picture, s.fit, true};
+  const std::string name = std::string("blurred ΔE of Floyd-Steinberg, ") + s.title;
+  const Job job{s.name, s.title, s.picture, s.fit, true};
   const epdimg::LinearImage source = panel_view(s);
   double mine = 0;
   double its = 0;
@@ -240,7 +239,7 @@ void closeness(benchmark::State& state, const Shipped& s) {
     const Dithered a = dithered(ours(job, scratch() / "ours.png"), scratch() / "ours.png");
     if (!a.ok) {
       state.SkipWithError("epd-image failed on the picture");
-      ++targets_missed;
+      epdbench::failed(name, "epd-image failed on the picture");
       return;
     }
     mine = epdbench::blurred_delta_e(source, epdbench::ink_light(a.inks));
@@ -248,7 +247,7 @@ void closeness(benchmark::State& state, const Shipped& s) {
       const Dithered b = dithered(theirs(job, scratch() / "theirs.png"), scratch() / "theirs.png");
       if (!b.ok) {
         state.SkipWithError("ImageMagick failed on the picture");
-        ++targets_missed;
+        epdbench::failed(name, "ImageMagick failed on the picture");
         return;
       }
       its = epdbench::blurred_delta_e(source, epdbench::ink_light(b.inks));
@@ -256,29 +255,32 @@ void closeness(benchmark::State& state, const Shipped& s) {
     }
     state.counters["red_without_red_hue"] = epdbench::red_without_red_hue(source, a.inks);
   }
-  state.counters["ours_delta_e"] = mine;
   if (imagemagick.empty()) {
+    epdbench::note(state, name, mine, "");
+    epdbench::not_measured(name + ", against ImageMagick's", kNoImageMagick);
     return;
   }
-  state.counters["im_delta_e"] = its;
-  against_target(state, mine, its, mine <= its);
+  // The target is ImageMagick's own figure on the picture.
+  epdbench::figure(state, name + ", against ImageMagick's", mine, "", its,
+                   epdbench::Better::kLower);
 }
 
 // No red pixel of our Floyd-Steinberg where the source has no red hue.
 void red_where_none(benchmark::State& state, const Shipped& s) {
-  const Job job{s.name, s.picture, s.fit, true};
+  const std::string name = std::string("red pixels without red hue, ") + s.title;
+  const Job job{s.name, s.title, s.picture, s.fit, true};
   const epdimg::LinearImage source = panel_view(s);
   int count = 0;
   for (auto _ : state) {
     const Dithered a = dithered(ours(job, scratch() / "ours.png"), scratch() / "ours.png");
     if (!a.ok) {
       state.SkipWithError("epd-image failed on the picture");
-      ++targets_missed;
+      epdbench::failed(name, "epd-image failed on the picture");
       return;
     }
     count = epdbench::red_without_red_hue(source, a.inks);
   }
-  against_target(state, count, 0, count == 0);
+  epdbench::figure(state, name, count, "pixels", 0, epdbench::Better::kLower);
 }
 
 void register_all() {
@@ -303,7 +305,6 @@ void register_all() {
 }  // namespace
 
 int main(int argc, char** argv) {
-  benchmark::Initialize(&argc, argv);
   imagemagick = epdbench::find_imagemagick();
   if (imagemagick.empty()) {
     std::printf("ImageMagick's convert is not installed: the comparisons with it are skipped\n");
@@ -317,9 +318,8 @@ int main(int argc, char** argv) {
   }
   std::fflush(stdout);
   register_all();
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
+  const int status = epdbench::run(argc, argv);
   std::error_code error;
   fs::remove_all(scratch(), error);
-  return targets_missed == 0 ? 0 : 1;
+  return status;
 }

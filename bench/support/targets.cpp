@@ -16,8 +16,10 @@ struct Figure {
   double target = 0;
   Better better = Better::kLower;
   std::string why_not;  // not measured
+  std::string failure;  // the measurement failed
   bool met() const {
-    return !has_target || (better == Better::kLower ? value <= target : value >= target);
+    return failure.empty() &&
+           (!has_target || (better == Better::kLower ? value <= target : value >= target));
   }
 };
 
@@ -46,7 +48,10 @@ bool better_than(double a, double b, Better better) {
 
 std::string line_of(const std::string& name, const Figure& f) {
   char text[256];
-  if (!f.why_not.empty()) {
+  if (!f.failure.empty()) {
+    std::snprintf(text, sizeof text, "%-58s %s", name.c_str(),
+                  ("failed: " + f.failure + "  MISSED").c_str());
+  } else if (!f.why_not.empty()) {
     std::snprintf(text, sizeof text, "%-58s %s", name.c_str(),
                   ("not measured: " + f.why_not).c_str());
   } else if (!f.has_target) {
@@ -84,6 +89,10 @@ void note(benchmark::State& state, const std::string& name, double value, const 
 
 void not_measured(const std::string& name, const std::string& why) {
   entry(name).why_not = why;
+}
+
+void failed(const std::string& name, const std::string& why) {
+  entry(name).failure = why;
 }
 
 int run(int argc, char** argv) {

@@ -22,6 +22,10 @@ void note(benchmark::State& state, const std::string& name, double value, const 
 // A figure that could not be measured here, and why (a missing tool, say).
 void not_measured(const std::string& name, const std::string& why);
 
+// A figure whose measurement failed (a program under test that did not run through): it
+// counts as missed.
+void failed(const std::string& name, const std::string& why);
+
 // Runs the program's benchmarks, then prints and appends every figure; the exit status is
 // 1 when a target was missed.
 int run(int argc, char** argv);
