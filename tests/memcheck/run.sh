@@ -37,11 +37,14 @@ EPD_SIM_OUT="$scratch/frames" EPD_SIM_LOG="$scratch/demo.log" EPD_SIM_VCD="$scra
 
 memcheck image 0 "$build/tools/image/epd-image" "$source_dir/assets/lighthouse.png" \
   --dither floyd -o "$scratch/lighthouse.png"
-# A damaged byte in the picture's data: libpng's error ends its reading by a long jump.
-cp "$source_dir/assets/lighthouse.png" "$scratch/damaged.png"
-printf '\xA5' | dd of="$scratch/damaged.png" bs=1 seek=200 conv=notrunc status=none
-memcheck image-refused 1 "$build/tools/image/epd-image" "$scratch/damaged.png" \
-  -o "$scratch/damaged.cpp"
+# A damaged byte in the picture's header, which libpng refuses by a long jump out of its
+# reading, and one in the picture's data, which the converter's own reading refuses.
+for damage in header:20 data:200; do
+  cp "$source_dir/assets/lighthouse.png" "$scratch/damaged.png"
+  printf '\xA5' | dd of="$scratch/damaged.png" bs=1 seek="${damage#*:}" conv=notrunc status=none
+  memcheck "image-refused-${damage%%:*}" 1 "$build/tools/image/epd-image" "$scratch/damaged.png" \
+    -o "$scratch/damaged.cpp"
+done
 
 head -n 20000 "$scratch/demo.trace" >"$scratch/part.trace"
 memcheck replay 0 "$build/tools/replay/epd-replay" "$scratch/part.trace" \
