@@ -4,6 +4,7 @@
 #include <optional>
 #include <ostream>
 
+#include "tools/image/args.h"
 #include "tools/image/image.h"
 
 namespace epdimg {
@@ -98,22 +99,6 @@ Format parse_format(const std::string& value) {
   throw ImageError("--format takes c, raw or png, not '" + value + "'");
 }
 
-Dither parse_dither(const std::string& value) {
-  if (value == "none") {
-    return Dither::kNone;
-  }
-  if (value == "floyd") {
-    return Dither::kFloydSteinberg;
-  }
-  if (value == "atkinson") {
-    return Dither::kAtkinson;
-  }
-  if (value == "floyd-lab") {
-    return Dither::kFloydSteinbergLab;
-  }
-  throw ImageError("--dither takes none, floyd, atkinson or floyd-lab, not '" + value + "'");
-}
-
 std::string identifier(const std::string& option, const std::string& value) {
   if (!is_identifier(value)) {
     throw ImageError(option + " takes a C identifier, not '" + value + "'");
@@ -143,50 +128,6 @@ Format format_for(const Options& options) {
   }
   return Format::kSource;
 }
-
-// Walks the arguments, taking values both as "--opt VALUE" and as "--opt=VALUE".
-class ArgReader {
- public:
-  explicit ArgReader(const std::vector<std::string>& args) : args_(args) {}
-
-  bool next() {
-    if (index_ >= args_.size()) {
-      return false;
-    }
-    raw_ = args_[index_++];
-    current_ = raw_;
-    inline_value_.reset();
-    const auto eq = current_.find('=');
-    if (current_.rfind("--", 0) == 0 && eq != std::string::npos) {
-      inline_value_ = current_.substr(eq + 1);
-      current_.resize(eq);
-    }
-    return true;
-  }
-  const std::string& name() const { return current_; }
-  const std::string& raw() const { return raw_; }
-  std::string value() {
-    if (inline_value_) {
-      return *inline_value_;
-    }
-    if (index_ >= args_.size()) {
-      throw ImageError(current_ + " needs a value (see --help)");
-    }
-    return args_[index_++];
-  }
-  void no_value() const {
-    if (inline_value_) {
-      throw ImageError(current_ + " takes no value (see --help)");
-    }
-  }
-
- private:
-  const std::vector<std::string>& args_;
-  std::size_t index_ = 0;
-  std::string raw_;
-  std::string current_;
-  std::optional<std::string> inline_value_;
-};
 
 void take_input(Options& options, const std::string& arg) {
   if (!options.input.empty()) {

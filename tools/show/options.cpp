@@ -3,6 +3,7 @@
 #include <cmath>
 #include <string_view>
 
+#include "tools/image/args.h"
 #include "tools/show/show.h"
 
 namespace epdshow {
@@ -17,9 +18,9 @@ Puts a picture on the panel, then puts the panel into deep sleep.
 Options:
   --fit                 scale a picture of any other size into {landscape} (wide
                         pictures) or {portrait} (tall ones), keeping its shape, on white
-  --dither none|floyd|atkinson
+  --dither none|floyd|atkinson|floyd-lab
                         none: every pixel takes the nearest panel colour (default);
-                        floyd: Floyd-Steinberg error diffusion; atkinson: Atkinson's
+                        floyd, atkinson, floyd-lab: error diffusion, as epd-image's
   --fast                the fast initialisation and the fast refresh: quicker, but it
                         lays no base map for a later --window
   --window X,Y          a partial refresh: the picture, of any size that fits, goes at
@@ -51,19 +52,6 @@ board set-up failed; 124 the run took longer than --timeout. Every fault is one 
 on stderr.
 )";
 
-epdimg::Dither parse_dither(const std::string& value) {
-  if (value == "none") {
-    return epdimg::Dither::kNone;
-  }
-  if (value == "floyd") {
-    return epdimg::Dither::kFloydSteinberg;
-  }
-  if (value == "atkinson") {
-    return epdimg::Dither::kAtkinson;
-  }
-  throw ImageError("--dither takes none, floyd or atkinson, not '" + value + "'");
-}
-
 bool parse_int(std::string_view text, int& value) {
   const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
   return error == std::errc() && end == text.data() + text.size();
@@ -93,52 +81,8 @@ std::chrono::milliseconds parse_timeout(const std::string& value) {
   return std::chrono::milliseconds(std::max<long long>(1, std::llround(seconds * 1000)));
 }
 
-// The value of an option given as "--opt VALUE" or "--opt=VALUE".
-class Values {
- public:
-  explicit Values(const std::vector<std::string>& args) : args_(args) {}
-
-  bool next() {
-    if (index_ >= args_.size()) {
-      return false;
-    }
-    raw_ = args_[index_++];
-    name_ = raw_;
-    inline_value_.reset();
-    const std::size_t eq = raw_.find('=');
-    if (raw_.starts_with("--") && eq != std::string::npos) {
-      inline_value_ = raw_.substr(eq + 1);
-      name_.resize(eq);
-    }
-    return true;
-  }
-  const std::string& raw() const { return raw_; }
-  const std::string& name() const { return name_; }
-  std::string value() {
-    if (inline_value_) {
-      return *inline_value_;
-    }
-    if (index_ >= args_.size()) {
-      throw ImageError(name_ + " needs a value (see --help)");
-    }
-    return args_[index_++];
-  }
-  void no_value() const {
-    if (inline_value_) {
-      throw ImageError(name_ + " takes no value (see --help)");
-    }
-  }
-
- private:
-  const std::vector<std::string>& args_;
-  std::size_t index_ = 0;
-  std::string raw_;
-  std::string name_;
-  std::optional<std::string> inline_value_;
-};
-
 // Returns false for an argument that is not an option.
-bool take_option(Options& options, Values& values) {
+bool take_option(Options& options, epdimg::ArgReader& values) {
   const std::string& name = values.name();
   if (name == "-h" || name == "--help") {
     values.no_value();
@@ -150,7 +94,7 @@ bool take_option(Options& options, Values& values) {
     values.no_value();
     options.fast = true;
   } else if (name == "--dither") {
-    options.dither = parse_dither(values.value());
+    options.dither = epdimg::parse_dither(values.value());
   } else if (name == "--window") {
     options.window = parse_window(values.value());
   } else if (name == "--timeout") {
@@ -179,7 +123,7 @@ void check(const Options& options) {
 
 Options parse(const std::vector<std::string>& args) {
   Options options;
-  Values values(args);
+  epdimg::ArgReader values(args);
   bool options_ended = false;
   while (values.next()) {
     if (!options_ended && values.raw() == "--") {
