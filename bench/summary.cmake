@@ -2,7 +2,7 @@
 if(NOT EXISTS "${FIGURES}")
   message(FATAL_ERROR "no figures: the benchmarks did not run")
 endif()
-file(STRINGS "${FIGURES}" lines)
+file(STRINGS "${FIGURES}" lines ENCODING UTF-8)
 message("\nThe benchmark suite's figures:\n")
 set(missed 0)
 foreach(line IN LISTS lines)

@@ -95,20 +95,20 @@ std::uint64_t counted_pause_units() {
 }
 
 // The whole demo at speed 0, and the ratio of its time to that of its counted pauses
-// alone (the target is at most 2).
+// alone (the target is at most 2). The pauses and the runs are timed in turns, so that a
+// change in the machine's speed falls on both alike.
 void BM_DemoRun(benchmark::State& state) {
   const std::uint64_t units = counted_pause_units();
   double pauses = 1e9;
-  for (int i = 0; i < 5; ++i) {
-    const auto start = std::chrono::steady_clock::now();
-    delay_xms(static_cast<std::uint32_t>(units));
-    pauses = std::min(pauses, seconds_since(start));
-  }
   double run = 1e9;
   for (auto _ : state) {
     epdsim::Board::instance().reset(quiet());
+    auto start = std::chrono::steady_clock::now();
+    delay_xms(static_cast<std::uint32_t>(units));
+    pauses = std::min(pauses, seconds_since(start));
+    epdsim::Board::instance().reset(quiet());
     QuietStdout quiet_stdout;
-    const auto start = std::chrono::steady_clock::now();
+    start = std::chrono::steady_clock::now();
     benchmark::DoNotOptimize(demo_main());
     run = std::min(run, seconds_since(start));
   }
