@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 #include <filesystem>
 
@@ -58,7 +59,8 @@ WriteFunction set_write_function(WriteFunction write) {
   return previous;
 }
 
-OutputFile::OutputFile(std::string path, Dash dash) : path_(std::move(path)) {
+OutputFile::OutputFile(std::string path, Dash dash, Replace replace)
+    : path_(std::move(path)), replace_(replace) {
   buffer_.reserve(kBufferBytes);
   if (dash == Dash::kIsStandardOutput && path_ == "-") {
     fd_ = STDOUT_FILENO;
@@ -180,19 +182,39 @@ bool OutputFile::commit() {
   }
   fd_ = -1;
   if (ok() && !temporary_.empty()) {
-    if (::rename(temporary_.c_str(), target_.c_str()) != 0) {
-      fail(system_error("cannot put the file in place"));
-    } else {
+    if (put_in_place()) {
       temporary_.clear();
+    } else {
+      fail(system_error("cannot put the file in place"));
     }
   }
   drop_temporary();
   return ok();
 }
 
+// After a swap the temporary name holds the old file. Should it have become something
+// unlink(2) refuses in the meantime (a directory), it is swapped back, and rename(2) says
+// what is wrong, as it would have without the swap.
+bool OutputFile::put_in_place() {
+  const char* temporary = temporary_.c_str();
+  const char* target = target_.c_str();
+#ifdef RENAME_EXCHANGE
+  if (replace_ == Replace::kSwap &&
+      ::renameat2(AT_FDCWD, temporary, AT_FDCWD, target, RENAME_EXCHANGE) == 0) {
+    if (::unlink(temporary) == 0) {
+      return true;
+    }
+    ::renameat2(AT_FDCWD, temporary, AT_FDCWD, target, RENAME_EXCHANGE);
+  }
+#else
+  (void)replace_;  // a system that cannot swap renames
+#endif
+  return ::rename(temporary, target) == 0;
+}
+
 std::string write_whole_file(const std::string& path, const void* bytes, std::size_t size,
-                             Dash dash) {
-  OutputFile file(path, dash);
+                             Dash dash, Replace replace) {
+  OutputFile file(path, dash, replace);
   file.write(bytes, size);
   file.commit();
   return file.error();

@@ -6,6 +6,8 @@
 //   - anything else (a device, a FIFO, a socket) is written in place as a stream and never
 //     replaced;
 //   - "-" is standard output, where the program allows it.
+// A commit replaces an old file in one step, so that a reader sees the old file or the new
+// one whole, never a part.
 // Every write is checked; the first failure is kept, and nothing after it is written.
 #pragma once
 
@@ -20,10 +22,24 @@ namespace epdfile {
 
 enum class Dash { kIsAFile, kIsStandardOutput };
 
+// How a commit puts the new file over an old one.
+enum class Replace {
+  // rename(2) over it. On ext4 this also writes the new file's blocks out there and then,
+  // so that a crash soon after cannot leave an empty file: for a large file that is most
+  // of the cost of writing it.
+  kRenameOver,
+  // The two are swapped in one step and the old one is removed; the new file's blocks go
+  // out with the kernel's usual writeback. For the emulator's run outputs, which are large,
+  // rewritten by every run and made again by running again. Where the file system cannot
+  // swap, or there is no old file, it is renamed in as above.
+  kSwap,
+};
+
 class OutputFile {
  public:
   // Opens the path for writing; a failure is kept in error().
-  explicit OutputFile(std::string path, Dash dash = Dash::kIsAFile);
+  explicit OutputFile(std::string path, Dash dash = Dash::kIsAFile,
+                      Replace replace = Replace::kRenameOver);
   // An output not committed leaves its target as it was.
   ~OutputFile();
   OutputFile(const OutputFile&) = delete;
@@ -45,12 +61,14 @@ class OutputFile {
   void write_out(const char* bytes, std::size_t size);
   void fail(const std::string& what);
   void drop_temporary();
+  bool put_in_place();
 
   std::string path_;
   std::string target_;     // the path the link leads to, or the path itself
   std::string temporary_;  // empty when written in place
   int fd_ = -1;
   bool owns_fd_ = true;  // not standard output
+  Replace replace_;
   bool committed_ = false;
   std::string error_;
   std::vector<char> buffer_;
@@ -58,7 +76,7 @@ class OutputFile {
 
 // Writes `bytes` to `path` whole or not at all; the error, or an empty string.
 std::string write_whole_file(const std::string& path, const void* bytes, std::size_t size,
-                             Dash dash = Dash::kIsAFile);
+                             Dash dash = Dash::kIsAFile, Replace replace = Replace::kRenameOver);
 
 // The system's write(2), which tests may replace to make writes fail.
 using WriteFunction = long (*)(int fd, const void* data, std::size_t size);

@@ -149,12 +149,21 @@ double frames_cost(int refreshes) {
 }
 
 // The cost of a frame over 10,000 partial refreshes within 1.3 x its cost over 100.
+// A long run is one sample of the cost a frame, averaged over 10,000 of them; a short run
+// is noisy, so the cost over 100 is the mean of ten short runs, half of them taken before
+// the long run and half after, so that the machine's changes of speed fall on both alike.
 void BM_FramesOverLongRuns(benchmark::State& state) {
-  double short_run = 1e9;
-  double long_run = 1e9;
+  constexpr int kShortRuns = 10;
+  double short_run = 0;
+  double long_run = 0;
   for (auto _ : state) {
-    short_run = std::min(short_run, frames_cost(100));
-    long_run = std::min(long_run, frames_cost(10'000));
+    for (int i = 0; i < kShortRuns / 2; ++i) {
+      short_run += frames_cost(100) / kShortRuns;
+    }
+    long_run = frames_cost(10'000);
+    for (int i = 0; i < kShortRuns / 2; ++i) {
+      short_run += frames_cost(100) / kShortRuns;
+    }
   }
   epdbench::note(state, "a frame kept, over 100 partial refreshes", short_run * 1e6, "us");
   epdbench::note(state, "a frame kept, over 10,000 partial refreshes", long_run * 1e6, "us");

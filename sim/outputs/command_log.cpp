@@ -8,7 +8,8 @@ namespace epdsim {
 
 std::unique_ptr<CommandLog> CommandLog::open(const std::string& path, const FrameFolder* folder,
                                              FailedOutputs& failed) {
-  auto file = std::make_unique<epdfile::OutputFile>(path);
+  auto file =
+      std::make_unique<epdfile::OutputFile>(path, epdfile::Dash::kIsAFile, epdfile::Replace::kSwap);
   if (!file->ok()) {
     std::fprintf(stderr, "epd-sim: cannot write the command log to %s: %s\n", path.c_str(),
                  file->error().c_str());

@@ -158,14 +158,18 @@ void FrameFolder::keep_page_current() {
   }
 }
 
+// The page is rewritten every second of a long run: it is swapped in, not renamed over.
+std::string FrameFolder::write_page(const std::string& page) const {
+  return epdfile::write_whole_file(index_path(), page.data(), page.size(), epdfile::Dash::kIsAFile,
+                                   epdfile::Replace::kSwap);
+}
+
 void FrameFolder::write_index() {
   page_time_ = std::chrono::steady_clock::now();
-  const std::string page = page_html(entries_);
-  std::string error = epdfile::write_whole_file(index_path(), page.data(), page.size());
+  std::string error = write_page(page_html(entries_));
   if (!error.empty()) {
     // Short of room, a page of the frames alone is better than none.
-    const std::string small = page_html(entries_, false);
-    if (epdfile::write_whole_file(index_path(), small.data(), small.size()).empty()) {
+    if (write_page(page_html(entries_, false)).empty()) {
       failed_.incomplete(index_path() + " (without the log lines)");
       page_written_ = true;
       return;

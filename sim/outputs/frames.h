@@ -44,6 +44,7 @@ class FrameFolder final : public LogLines {
   // Writes a file of the folder whole, or says why not.
   using Encode = std::function<std::vector<std::uint8_t>()>;
   bool write(const std::string& file, const Encode& encode);
+  std::string write_page(const std::string& page) const;  // the error, or ""
 
   std::string dir_;
   FailedOutputs& failed_;

@@ -21,7 +21,8 @@ constexpr SignalInfo kSignals[kSignalCount] = {
 }  // namespace
 
 std::unique_ptr<VcdWriter> VcdWriter::open(const std::string& path, FailedOutputs& failed) {
-  auto file = std::make_unique<epdfile::OutputFile>(path);
+  auto file =
+      std::make_unique<epdfile::OutputFile>(path, epdfile::Dash::kIsAFile, epdfile::Replace::kSwap);
   if (!file->ok()) {
     std::fprintf(stderr, "epd-sim: cannot write the waveform to %s: %s\n", path.c_str(),
                  file->error().c_str());

@@ -54,20 +54,60 @@ class FullDisk {
   epdfile::WriteFunction previous_;
 };
 
-TEST(OutputFile, ANewFileFollowsTheUmaskAndAnOldOneKeepsItsMode) {
+// Renamed over or swapped in, an old file is replaced the same way.
+class ReplacingOutputFile : public testing::TestWithParam<epdfile::Replace> {};
+
+INSTANTIATE_TEST_SUITE_P(OutputFile, ReplacingOutputFile,
+                         testing::Values(epdfile::Replace::kRenameOver, epdfile::Replace::kSwap),
+                         [](const testing::TestParamInfo<epdfile::Replace>& info) {
+                           return info.param == epdfile::Replace::kSwap ? "Swapped" : "RenamedOver";
+                         });
+
+TEST_P(ReplacingOutputFile, ANewFileFollowsTheUmaskAndAnOldOneKeepsItsMode) {
   const epdtest::TempDir dir;
   const mode_t old_mask = ::umask(027);
-  EXPECT_EQ(epdfile::write_whole_file((dir / "new").string(), "abc", 3), "");
+  EXPECT_EQ(epdfile::write_whole_file((dir / "new").string(), "abc", 3, Dash::kIsAFile, GetParam()),
+            "");
   ::umask(old_mask);
   EXPECT_EQ(read_file(dir / "new"), "abc");
   EXPECT_EQ(mode_of(dir / "new"), 0640u);
 
   std::ofstream(dir / "old") << "before";
   ::chmod((dir / "old").c_str(), 0604);
-  EXPECT_EQ(epdfile::write_whole_file((dir / "old").string(), "after", 5), "");
+  EXPECT_EQ(
+      epdfile::write_whole_file((dir / "old").string(), "after", 5, Dash::kIsAFile, GetParam()),
+      "");
   EXPECT_EQ(read_file(dir / "old"), "after");
   EXPECT_EQ(mode_of(dir / "old"), 0604u);
   EXPECT_EQ(dir.files(), (std::vector<std::string>{"new", "old"})) << "no temporary file left";
+}
+
+// A reader that holds the old file open keeps reading the old file whole.
+TEST_P(ReplacingOutputFile, AReaderOfTheOldFileKeepsIt) {
+  const epdtest::TempDir dir;
+  std::ofstream(dir / "trace") << "the old run";
+  std::ifstream reader(dir / "trace", std::ios::binary);
+  EXPECT_EQ(epdfile::write_whole_file((dir / "trace").string(), "the new run", 11, Dash::kIsAFile,
+                                      GetParam()),
+            "");
+  EXPECT_EQ(std::string(std::istreambuf_iterator<char>(reader), {}), "the old run");
+  EXPECT_EQ(read_file(dir / "trace"), "the new run");
+}
+
+// Should the target become a folder while the file is written, the folder stays where it
+// is, untouched, and the commit fails.
+TEST_P(ReplacingOutputFile, ATargetThatBecameAFolderIsLeftAlone) {
+  const epdtest::TempDir dir;
+  std::ofstream(dir / "demo.vcd") << "old";
+  OutputFile out((dir / "demo.vcd").string(), Dash::kIsAFile, GetParam());
+  out.write("new");
+  fs::remove(dir / "demo.vcd");
+  fs::create_directory(dir / "demo.vcd");
+  std::ofstream(dir / "demo.vcd" / "inside") << "kept";
+  EXPECT_FALSE(out.commit());
+  EXPECT_EQ(out.error(), "cannot put the file in place: Is a directory");
+  EXPECT_EQ(read_file(dir / "demo.vcd" / "inside"), "kept");
+  EXPECT_EQ(dir.files(), (std::vector<std::string>{"demo.vcd"}));
 }
 
 TEST(OutputFile, AFailedWriteLeavesTheOldFileAndNothingElse) {
