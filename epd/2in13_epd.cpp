@@ -240,7 +240,15 @@ void Epaper_READBUSY(void) {
   }
 }
 
-void delay_xms(uint32_t units) {
+// Kept out of line, uncloned and on a cache line of its own, so that every pause of every
+// program runs this one loop at one speed: a copy inlined or specialised at a caller, or
+// the loop placed across a line, runs at whatever speed its place in the code gives it.
+#if defined(__GNUC__) && !defined(__clang__)
+#define EPD_ONE_COPY __attribute__((noinline, noclone, aligned(64)))
+#else
+#define EPD_ONE_COPY __attribute__((noinline, aligned(64)))
+#endif
+EPD_ONE_COPY void delay_xms(uint32_t units) {
   board_counted_pause(units);
   for (std::uint32_t unit = units; unit != 0; --unit) {
     volatile std::uint32_t passes = kPassesPerUnit;  // volatile: every pass really runs

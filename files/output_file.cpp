@@ -14,7 +14,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-constexpr std::size_t kBufferBytes = 1 << 16;
 constexpr int kMostLinks = 40;  // as the kernel allows in a path
 
 long system_write(int fd, const void* data, std::size_t size) {
@@ -61,7 +60,7 @@ WriteFunction set_write_function(WriteFunction write) {
 
 OutputFile::OutputFile(std::string path, Dash dash, Replace replace)
     : path_(std::move(path)), replace_(replace) {
-  buffer_.reserve(kBufferBytes);
+  buffer_.reserve(kWriteBlockBytes);
   if (dash == Dash::kIsStandardOutput && path_ == "-") {
     fd_ = STDOUT_FILENO;
     owns_fd_ = false;
@@ -138,10 +137,10 @@ void OutputFile::write(const void* data, std::size_t size) {
     return;
   }
   const char* bytes = static_cast<const char*>(data);
-  if (buffer_.size() + size > kBufferBytes) {
+  if (buffer_.size() + size > kWriteBlockBytes) {
     flush();
   }
-  if (size >= kBufferBytes / 2) {
+  if (size >= kWriteBlockBytes / 2) {
     flush();
     write_out(bytes, size);  // a block of its own: no copy
     return;

@@ -20,6 +20,11 @@
 
 namespace epdfile {
 
+// What goes to the system in one write: large enough that the cost of a call is small
+// beside the copying, small enough that the block stays in the processor's cache. The
+// writers that format their own blocks (the trace, the waveform) use it too.
+inline constexpr std::size_t kWriteBlockBytes = 1 << 18;
+
 enum class Dash { kIsAFile, kIsStandardOutput };
 
 // How a commit puts the new file over an old one.

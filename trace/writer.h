@@ -53,7 +53,7 @@ class TraceWriter {
 
   std::unique_ptr<epdfile::OutputFile> file_;
   // Lines are formatted here and go to the file in blocks.
-  static constexpr std::size_t kBlockBytes = 1 << 16;
+  static constexpr std::size_t kBlockBytes = epdfile::kWriteBlockBytes;
   std::unique_ptr<char[]> block_ = std::make_unique<char[]>(kBlockBytes);
   std::size_t used_ = 0;
   epdfile::RisingDecimal time_;

@@ -5,6 +5,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -12,6 +13,7 @@
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "bench/support/quiet_stdout.h"
 #include "bench/support/targets.h"
@@ -54,17 +56,30 @@ double best_demo(const epdsim::BoardSettings& settings, int runs) {
   return best;
 }
 
+double median(std::vector<double> values) {
+  std::sort(values.begin(), values.end());
+  return values[values.size() / 2];
+}
+
+// The demo with an output against a plain one: the median of the ratios of runs made in
+// pairs, each pair one after the other, the order changed from pair to pair. The machine's
+// speed changes by half from one second to the next; the two runs of a pair see the same.
 void compare_with_plain_demo(benchmark::State& state, const char* name, epdsim::BoardSettings with,
                              double target) {
-  double plain = 1e9;
-  double traced = 1e9;
+  std::vector<double> plain;
+  std::vector<double> output;
+  std::vector<double> ratio;
   for (auto _ : state) {
-    plain = std::min(plain, best_demo({}, 3));
-    traced = std::min(traced, best_demo(with, 3));
+    const bool plain_first = ratio.size() % 2 == 0;
+    const double first = best_demo(plain_first ? epdsim::BoardSettings{} : with, 1);
+    const double second = best_demo(plain_first ? with : epdsim::BoardSettings{}, 1);
+    plain.push_back(plain_first ? first : second);
+    output.push_back(plain_first ? second : first);
+    ratio.push_back(output.back() / plain.back());
   }
-  state.counters["plain_ms"] = plain * 1e3;
-  state.counters["with_ms"] = traced * 1e3;
-  epdbench::figure(state, name, traced / plain, "x", target, epdbench::Better::kLower);
+  state.counters["plain_ms"] = median(plain) * 1e3;
+  state.counters["with_ms"] = median(output) * 1e3;
+  epdbench::figure(state, name, median(ratio), "x", target, epdbench::Better::kLower);
 }
 
 // A demo run with the trace within 1.5 x a plain one.
@@ -73,7 +88,7 @@ void BM_DemoWithTrace(benchmark::State& state) {
   settings.trace_path = (scratch() / "demo.trace").string();
   compare_with_plain_demo(state, "a demo with the trace against a plain one", settings, 1.5);
 }
-BENCHMARK(BM_DemoWithTrace)->Unit(benchmark::kMillisecond)->Iterations(6);
+BENCHMARK(BM_DemoWithTrace)->Unit(benchmark::kMillisecond)->Iterations(25);
 
 // A demo run with the waveform within 2.5 x a plain one.
 void BM_DemoWithWaveform(benchmark::State& state) {
@@ -81,7 +96,7 @@ void BM_DemoWithWaveform(benchmark::State& state) {
   settings.vcd_path = (scratch() / "demo.vcd").string();
   compare_with_plain_demo(state, "a demo with the waveform against a plain one", settings, 2.5);
 }
-BENCHMARK(BM_DemoWithWaveform)->Unit(benchmark::kMillisecond)->Iterations(6);
+BENCHMARK(BM_DemoWithWaveform)->Unit(benchmark::kMillisecond)->Iterations(25);
 
 // The demo's trace, read and replayed through a panel with no outputs: at least 500 MB/s.
 void BM_ReplayDemoTrace(benchmark::State& state) {

@@ -46,7 +46,7 @@ class VcdWriter final : public PanelObserver {
 
   std::unique_ptr<epdfile::OutputFile> file_;
   FailedOutputs& failed_;
-  static constexpr std::size_t kBlockBytes = 1 << 16;
+  static constexpr std::size_t kBlockBytes = epdfile::kWriteBlockBytes;
   static constexpr std::size_t kStampBytes = 2 + 20 + 20;  // "#", the time, "\n", and room
   std::unique_ptr<char[]> block_ = std::make_unique<char[]>(kBlockBytes);
   std::size_t used_ = 0;

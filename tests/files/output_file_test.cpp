@@ -116,7 +116,7 @@ TEST(OutputFile, AFailedWriteLeavesTheOldFileAndNothingElse) {
   {
     const FullDisk disk(10);
     OutputFile out((dir / "kept").string());
-    out.write(std::string(200'000, 'x'));  // more than the buffer: it goes out at once
+    out.write(std::string(epdfile::kWriteBlockBytes, 'x'));  // a whole block goes out at once
     EXPECT_FALSE(out.ok());
     EXPECT_EQ(out.error(), "cannot write: No space left on device");
     EXPECT_FALSE(out.commit());
@@ -130,7 +130,11 @@ TEST(OutputFile, SmallAndLargeWritesKeepTheirOrder) {
   std::string expected;
   {
     OutputFile out((dir / "mixed").string());
-    for (std::size_t size : {5u, 40'000u, 3u, 70'000u, 1u, 33'000u, 2u}) {
+    // Buffered, written out as a block of its own, and buffered again across block edges.
+    constexpr std::size_t kBlock = epdfile::kWriteBlockBytes;
+    for (std::size_t size :
+         {std::size_t{5}, kBlock * 5 / 8, std::size_t{3}, kBlock + 7, std::size_t{1},
+          kBlock / 2 + 1, std::size_t{2}, kBlock / 3, kBlock / 3, kBlock / 3}) {
       const std::string part(size, static_cast<char>('a' + expected.size() % 26));
       out.write(part);
       expected += part;
