@@ -228,6 +228,17 @@ Dithered dithered(const std::vector<std::string>& argv, const fs::path& out) {
   }
 }
 
+// Our Floyd-Steinberg of the job; not ok, with the figure `name` counted as missed, when
+// epd-image fails on the picture.
+Dithered our_floyd(benchmark::State& state, const std::string& name, const Job& job) {
+  Dithered a = dithered(ours(job, scratch() / "ours.png"), scratch() / "ours.png");
+  if (!a.ok) {
+    state.SkipWithError("epd-image failed on the picture");
+    epdbench::failed(name, "epd-image failed on the picture");
+  }
+  return a;
+}
+
 // Our Floyd-Steinberg no farther from the source than ImageMagick's, in blurred ΔE.
 void closeness(benchmark::State& state, const Shipped& s) {
   const std::string name = std::string("blurred ΔE of Floyd-Steinberg, ") + s.title;
@@ -236,10 +247,8 @@ void closeness(benchmark::State& state, const Shipped& s) {
   double mine = 0;
   double its = 0;
   for (auto _ : state) {
-    const Dithered a = dithered(ours(job, scratch() / "ours.png"), scratch() / "ours.png");
+    const Dithered a = our_floyd(state, name, job);
     if (!a.ok) {
-      state.SkipWithError("epd-image failed on the picture");
-      epdbench::failed(name, "epd-image failed on the picture");
       return;
     }
     mine = epdbench::blurred_delta_e(source, epdbench::ink_light(a.inks));
@@ -272,10 +281,8 @@ void red_where_none(benchmark::State& state, const Shipped& s) {
   const epdimg::LinearImage source = panel_view(s);
   int count = 0;
   for (auto _ : state) {
-    const Dithered a = dithered(ours(job, scratch() / "ours.png"), scratch() / "ours.png");
+    const Dithered a = our_floyd(state, name, job);
     if (!a.ok) {
-      state.SkipWithError("epd-image failed on the picture");
-      epdbench::failed(name, "epd-image failed on the picture");
       return;
     }
     count = epdbench::red_without_red_hue(source, a.inks);

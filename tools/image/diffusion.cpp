@@ -79,15 +79,9 @@ InkImage diffuse_in_light(const LinearImage& image, Kernel kernel) {
       if (light_distance2(error, {0, 0}) < kNegligible2) {
         continue;
       }
-      for (const Spread& s : kernel) {
-        const int nx = x + s.dx;
-        const int ny = y + s.dy;
-        if (nx < 0 || nx >= image.width || ny >= image.height) {
-          continue;
-        }
-        InkMix& n = carried[static_cast<std::size_t>(ny) * image.width + nx];
-        n = {n.white + error.white * s.weight, n.red + error.red * s.weight};
-      }
+      spread_error(carried, image.width, image.height, x, y, kernel, [&](InkMix& n, float w) {
+        n = {n.white + error.white * w, n.red + error.red * w};
+      });
     }
   }
   return out;

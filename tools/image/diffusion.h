@@ -2,7 +2,9 @@
 // pixels after it, in the shares of a kernel.
 #pragma once
 
+#include <cstddef>
 #include <span>
+#include <vector>
 
 #include "tools/image/image.h"
 
@@ -20,6 +22,21 @@ inline constexpr Spread kFloydSteinberg[] = {
 // Atkinson passes on only three quarters of the error, which keeps highlights clean.
 inline constexpr Spread kAtkinson[] = {{1, 0, 1 / 8.0f}, {2, 0, 1 / 8.0f}, {-1, 1, 1 / 8.0f},
                                        {0, 1, 1 / 8.0f}, {1, 1, 1 / 8.0f}, {0, 2, 1 / 8.0f}};
+
+// Hands the shares of a pixel's error at (x, y) to the pixels after it in `carried` (the
+// picture's pixels, row after row); shares that fall outside the picture are dropped.
+// `add_share(pixel, weight)` adds `weight` times the error to a pixel.
+template <typename Carried, typename AddShare>
+void spread_error(std::vector<Carried>& carried, int width, int height, int x, int y, Kernel kernel,
+                  AddShare add_share) {
+  for (const Spread& s : kernel) {
+    const int nx = x + s.dx;
+    const int ny = y + s.dy;
+    if (nx >= 0 && nx < width && ny < height) {
+      add_share(carried[static_cast<std::size_t>(ny) * width + nx], s.weight);
+    }
+  }
+}
 
 // The error spread in linear light, where the inks' light mixes as it does on the way to the
 // eye: each colour is first taken to the mix of inks that comes closest to it (ink_mix.h).

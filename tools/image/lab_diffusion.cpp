@@ -37,15 +37,9 @@ InkImage diffuse_in_lab(const LinearImage& image, Kernel kernel) {
       if (distance2(error, {0, 0, 0}) < kExactDistance2) {
         continue;
       }
-      for (const Spread& s : kernel) {
-        const int nx = x + s.dx;
-        const int ny = y + s.dy;
-        if (nx < 0 || nx >= image.width || ny >= image.height) {
-          continue;
-        }
-        Lab& n = carried[static_cast<std::size_t>(ny) * image.width + nx];
-        n = {n.l + error.l * s.weight, n.a + error.a * s.weight, n.b + error.b * s.weight};
-      }
+      spread_error(carried, image.width, image.height, x, y, kernel, [&](Lab& n, float w) {
+        n = {n.l + error.l * w, n.a + error.a * w, n.b + error.b * w};
+      });
     }
   }
   return out;
