@@ -121,17 +121,22 @@ class RisingDecimal {
     const std::uint64_t sum = a + b + 0xF6F6F6F6F6F6F6F6;
     return (sum & kLowNibbles) - ((sum >> 4) & 0x0606060606060606);
   }
-  // The small steps (the bits of a byte) are split at once; a clock's larger steps come
-  // again and again, so the last one's digits are kept.
+  // The small steps (the bits of a byte) are split at once. A clock's larger steps come
+  // again and again, often two in turn (a call's cost, a byte's time), so the digits of
+  // the last two are kept.
   std::uint64_t step_digits(std::uint32_t step) {
     if (step < 100) {
       return std::uint64_t{step / 10} << 8 | step % 10;
     }
-    if (step != last_step_) {
-      last_step_ = step;
-      last_step_digits_ = digits_of(step);
+    for (const Step& kept : steps_) {
+      if (kept.step == step) {
+        return kept.digits;
+      }
     }
-    return last_step_digits_;
+    Step& oldest = steps_[oldest_];
+    oldest_ ^= 1;
+    oldest = {step, digits_of(step)};
+    return oldest.digits;
   }
   static std::size_t digit_count(std::uint32_t below_limit) {
     return 1 + (below_limit >= 10) + (below_limit >= 100) + (below_limit >= 1000) +
@@ -152,8 +157,12 @@ class RisingDecimal {
   std::uint64_t value_ = 0;
   std::uint32_t low_ = 0;         // value_ modulo 10^8
   std::uint64_t low_digits_ = 0;  // low_, a digit to a byte
-  std::uint32_t last_step_ = 0;
-  std::uint64_t last_step_digits_ = 0;
+  struct Step {
+    std::uint32_t step = 0;  // 0 is never looked up: small steps are split at once
+    std::uint64_t digits = 0;
+  };
+  Step steps_[2];
+  int oldest_ = 0;
   char high_[16] = {};  // the digits of value_ / 10^8, at most 12 (or none)
   std::size_t high_length_ = 0;
 };

@@ -60,6 +60,10 @@ TEST(Digits, ARisingDecimalFollowsItsValueThroughEveryKindOfStep) {
     }
     check(value);
   }
+  // Steps that come again, two in turn and then a third in their place, as a clock's do.
+  for (std::uint64_t step : {100, 1000, 100, 100, 1000, 4000, 100, 4000, 1000, 1000, 100}) {
+    check(value += step);
+  }
   // Carries past the eighth digit, from below 10^8 and from above it.
   for (std::uint64_t v :
        {99'999'998ull, 99'999'999ull, 100'000'000ull, 100'000'007ull, 199'999'999ull,
