@@ -3,6 +3,7 @@
 #include <array>
 #include <bit>
 #include <charconv>
+#include <cstddef>
 #include <cstdint>
 #include <cstring>
 #include <limits>
@@ -333,6 +334,17 @@ void event_line(Cursor& fields, std::string_view time, const Shape& shape, Trace
   line.kind = TraceLine::Kind::kEvent;
 }
 
+// The event's two values stored as one word: a reader of the event may load them as one,
+// and the processor cannot hand it a word from two stores of its halves still on their way
+// to memory, so it would wait for them.
+void store_pair(Event& e, std::int32_t a, std::int32_t b) {
+  static_assert(offsetof(Event, b) == offsetof(Event, a) + sizeof e.a);
+  static_assert(__BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__, "a is the word's low half");
+  const std::uint64_t pair =
+      static_cast<std::uint32_t>(a) | std::uint64_t{static_cast<std::uint32_t>(b)} << 32;
+  std::memcpy(&e.a, &pair, sizeof pair);
+}
+
 bool is_digit(char c) {
   return static_cast<unsigned>(c - '0') <= 9;
 }
@@ -361,8 +373,7 @@ bool read_common_line(std::string_view time, std::string_view rest, TraceLine& l
       return false;
     }
     e.call = Call::kWrite;
-    e.a = pin;
-    e.b = level - '0';
+    store_pair(e, pin, level - '0');
     e.result = 0;
     line.kind = TraceLine::Kind::kEvent;
     return true;
@@ -379,8 +390,7 @@ bool read_common_line(std::string_view time, std::string_view rest, TraceLine& l
       return false;
     }
     e.call = Call::kSpi;
-    e.a = v[0] - '0';
-    e.b = sent_high * 16 + sent_low;
+    store_pair(e, v[0] - '0', sent_high * 16 + sent_low);
     e.result = got_high * 16 + got_low;
     line.kind = TraceLine::Kind::kEvent;
     return true;
