@@ -29,9 +29,9 @@ enum class Dash { kIsAFile, kIsStandardOutput };
 
 // How a commit puts the new file over an old one.
 enum class Replace {
-  // rename(2) over it. On ext4 this also writes the new file's blocks out there and then,
-  // so that a crash soon after cannot leave an empty file: for a large file that is most
-  // of the cost of writing it.
+  // rename(2) over it. On ext4 this also starts the new file's blocks on their way to the
+  // disk before it returns, so that a crash soon after cannot leave an empty file: for a
+  // large file that costs more than writing it did.
   kRenameOver,
   // The two are swapped in one step and the old one is removed; the new file's blocks go
   // out with the kernel's usual writeback. For the emulator's run outputs, which are large,
