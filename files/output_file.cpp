@@ -219,4 +219,15 @@ std::string write_whole_file(const std::string& path, const void* bytes, std::si
   return file.error();
 }
 
+std::unique_ptr<OutputFile> open_run_output(const std::string& path, const char* who,
+                                            const char* what) {
+  auto file = std::make_unique<OutputFile>(path, Dash::kIsAFile, Replace::kSwap);
+  if (!file->ok()) {
+    std::fprintf(stderr, "%s: cannot write the %s to %s: %s\n", who, what, path.c_str(),
+                 file->error().c_str());
+    return nullptr;
+  }
+  return file;
+}
+
 }  // namespace epdfile

@@ -83,6 +83,11 @@ class OutputFile {
 std::string write_whole_file(const std::string& path, const void* bytes, std::size_t size,
                              Dash dash = Dash::kIsAFile, Replace replace = Replace::kRenameOver);
 
+// One of a run's outputs (a trace, a waveform, a log), swapped in when committed; nullptr,
+// with "WHO: cannot write the WHAT to PATH: why" on standard error, when it cannot be made.
+std::unique_ptr<OutputFile> open_run_output(const std::string& path, const char* who,
+                                            const char* what);
+
 // The system's write(2), which tests may replace to make writes fail.
 using WriteFunction = long (*)(int fd, const void* data, std::size_t size);
 WriteFunction set_write_function(WriteFunction write);  // nullptr: the system's; the previous

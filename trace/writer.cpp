@@ -6,11 +6,8 @@ namespace epdtrace {
 
 std::unique_ptr<TraceWriter> TraceWriter::open(const std::string& path, const char* who,
                                                Times times) {
-  auto file =
-      std::make_unique<epdfile::OutputFile>(path, epdfile::Dash::kIsAFile, epdfile::Replace::kSwap);
-  if (!file->ok()) {
-    std::fprintf(stderr, "%s: cannot write the trace to %s: %s\n", who, path.c_str(),
-                 file->error().c_str());
+  auto file = epdfile::open_run_output(path, who, "trace");
+  if (!file) {
     return nullptr;
   }
   return std::make_unique<TraceWriter>(std::move(file), who, times);

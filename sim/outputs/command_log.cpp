@@ -1,18 +1,13 @@
 #include "sim/outputs/command_log.h"
 
-#include <cstdio>
-
 #include "sim/outputs/summary.h"
 
 namespace epdsim {
 
 std::unique_ptr<CommandLog> CommandLog::open(const std::string& path, const FrameFolder* folder,
                                              FailedOutputs& failed) {
-  auto file =
-      std::make_unique<epdfile::OutputFile>(path, epdfile::Dash::kIsAFile, epdfile::Replace::kSwap);
-  if (!file->ok()) {
-    std::fprintf(stderr, "epd-sim: cannot write the command log to %s: %s\n", path.c_str(),
-                 file->error().c_str());
+  auto file = epdfile::open_run_output(path, "epd-sim", "command log");
+  if (!file) {
     return nullptr;
   }
   return std::make_unique<CommandLog>(std::move(file), folder, failed);

@@ -1,6 +1,5 @@
 #include "sim/outputs/vcd.h"
 
-#include <cstdio>
 #include <iterator>
 #include <string>
 
@@ -21,11 +20,8 @@ constexpr SignalInfo kSignals[kSignalCount] = {
 }  // namespace
 
 std::unique_ptr<VcdWriter> VcdWriter::open(const std::string& path, FailedOutputs& failed) {
-  auto file =
-      std::make_unique<epdfile::OutputFile>(path, epdfile::Dash::kIsAFile, epdfile::Replace::kSwap);
-  if (!file->ok()) {
-    std::fprintf(stderr, "epd-sim: cannot write the waveform to %s: %s\n", path.c_str(),
-                 file->error().c_str());
+  auto file = epdfile::open_run_output(path, "epd-sim", "waveform");
+  if (!file) {
     return nullptr;
   }
   return std::make_unique<VcdWriter>(std::move(file), failed);

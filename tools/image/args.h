@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstddef>
+#include <iterator>
 #include <optional>
 #include <string>
 #include <vector>
@@ -58,20 +59,27 @@ class ArgReader {
   std::optional<std::string> inline_value_;
 };
 
+struct DitherName {
+  const char* name;
+  Dither dither;
+};
+
+inline constexpr DitherName kDitherNames[] = {{"none", Dither::kNone},
+                                              {"floyd", Dither::kFloydSteinberg},
+                                              {"atkinson", Dither::kAtkinson},
+                                              {"floyd-lab", Dither::kFloydSteinbergLab}};
+
 inline Dither parse_dither(const std::string& value) {
-  if (value == "none") {
-    return Dither::kNone;
+  std::string names;
+  for (const DitherName& d : kDitherNames) {
+    if (value == d.name) {
+      return d.dither;
+    }
+    const bool last = &d == &kDitherNames[std::size(kDitherNames) - 1];
+    names += names.empty() ? "" : last ? " or " : ", ";
+    names += d.name;
   }
-  if (value == "floyd") {
-    return Dither::kFloydSteinberg;
-  }
-  if (value == "atkinson") {
-    return Dither::kAtkinson;
-  }
-  if (value == "floyd-lab") {
-    return Dither::kFloydSteinbergLab;
-  }
-  throw ImageError("--dither takes none, floyd, atkinson or floyd-lab, not '" + value + "'");
+  throw ImageError("--dither takes " + names + ", not '" + value + "'");
 }
 
 }  // namespace epdimg
