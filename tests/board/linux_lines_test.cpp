@@ -47,6 +47,19 @@ TEST_F(DrivenCsTest, ChipSelectIsDrivenAsAsked) {
   EXPECT_EQ(kernel.level(kPiChip, 8), 1);
 }
 
+// When the kernel cannot say who holds GPIO 8, the backend takes the line as free and drives
+// it: taken as the controller's, nobody would drive it and the panel would ignore every byte.
+TEST_F(FreeCsTest, ChipSelectIsDrivenWhenNobodyCanSayWhoHoldsIt) {
+  kernel.fail_ioctl(GPIO_V2_GET_LINEINFO_IOCTL, EIO);
+  make_board();
+  ASSERT_EQ(set_up_as_the_driver(), 0);
+  EXPECT_EQ(board->chip_select(), epdlinux::Board::ChipSelect::kDriven);
+  board->write(PIN_CS, 0);
+  EXPECT_EQ(kernel.level(kPiChip, 8), 0);
+  board->write(PIN_CS, 1);
+  EXPECT_EQ(kernel.level(kPiChip, 8), 1);
+}
+
 TEST_F(ControllerCsTest, WritesThatChangeNothingMakeNoSystemCall) {
   EXPECT_EQ(calls_of([&] { board->write(PIN_DC, 1); }), 0) << "outputs start high";
   EXPECT_EQ(calls_of([&] { board->write(PIN_DC, 0); }), 1);

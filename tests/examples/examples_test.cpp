@@ -89,7 +89,8 @@ TEST_F(ExampleTest, ClockRefreshesItsWindowOnceASecondForAMinute) {
 }
 
 TEST_F(ExampleTest, ClockRefusesATimeOfDayThatIsNone) {
-  for (const char* bad : {"24:00:00", "12:60:00", "12:34", "12:34:56x", "noon"}) {
+  for (const char* bad : {"24:00:00", "12:60:00", "12:34:60", "-1:00:00", "12:-1:00", "12:34:-1",
+                          "12:34", "12:34:56x", "noon"}) {
     const epdtest::ProcessRun r = run(EPD_CLOCK, {bad});
     EXPECT_EQ(r.status, 2) << bad;
     EXPECT_EQ(r.err, "usage: clock [HH:MM:SS]\n") << bad;

@@ -228,6 +228,26 @@ TEST(Log, OneDecodedLinePerCommandWithWritesRefreshesAndReports) {
   }
 }
 
+// The driver output control names the last gate line; the log says how many lines that is.
+TEST(Log, DriverOutputControlCountsItsGateLines) {
+  const epdtest::TempDir scratch;
+  epdsim::BoardSettings settings = epdtest::quiet_settings();
+  settings.log_path = (scratch.path() / "panel.log").string();
+  {
+    Stream s(settings);
+    s.reset_pulse();
+    s.run("C01 DF9 D00 D00 C01 D27 D01 D01 C01 D00 D00 D00");
+  }
+  const std::string log = read_file(scratch.path() / "panel.log");
+  for (const char* want : {
+           "01 driver output control: F9 00 00 (250 gate lines, scan 00)",
+           "01 driver output control: 27 01 01 (296 gate lines, scan 01)",
+           "01 driver output control: 00 00 00 (1 gate lines, scan 00)",
+       }) {
+    EXPECT_NE(log.find(want), std::string::npos) << "missing: " << want << "\n" << log;
+  }
+}
+
 // ---- The waveform -----------------------------------------------------------------------
 
 struct Change {

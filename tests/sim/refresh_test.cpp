@@ -125,6 +125,25 @@ TEST(Busy, AReadWhileBusyMovesTheClockToTheEndSoTheWaitNeverSpins) {
   }
 }
 
+// The line is low from the very nanosecond the refresh's time is up: a read then must not
+// cost the driver another pass of its wait.
+TEST(Busy, ReadsLowFromTheNanosecondItFalls) {
+  for (const std::int64_t offset : {-1, 0, 1}) {
+    SCOPED_TRACE(offset);
+    Stream s;
+    s.send(EPD_CMD_UPDATE_CONTROL, {EPD_UPDATE_PARTIAL});
+    s.command(EPD_CMD_MASTER_ACTIVATION);
+    const epdsim::Refresh& r = s.panel().refreshes().at(0);
+    // The refresh starts as the trigger byte ends.
+    const std::uint64_t falls = r.time_ns + s.board().spi_byte_ns() + r.busy_ns;
+    const std::uint64_t at = falls + static_cast<std::uint64_t>(offset);
+    const int expected = offset < 0 ? 1 : 0;
+    EXPECT_EQ(s.panel().busy(at), expected == 1);
+    s.board().advance_to(at);
+    EXPECT_EQ(s.board().read(PIN_BUSY), expected);
+  }
+}
+
 TEST(Busy, DurationsArePlausibleForThePanel) {
   const auto& d = epdsim::kBusyDurations;
   EXPECT_GE(d.full_ns, 1'000'000'000u);  // seconds for a three-colour refresh
