@@ -1,5 +1,6 @@
 #include "sim/board.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cstring>
 #include <thread>
@@ -93,11 +94,27 @@ void Board::wait_until(std::uint64_t t) {
   if (t <= now_ns_) {
     return;
   }
-  if (settings_.speed > 0.0) {
-    const double real_ns = static_cast<double>(t - now_ns_) * settings_.speed;
-    std::this_thread::sleep_for(std::chrono::duration<double, std::nano>(real_ns));
-  }
+  sleep_scaled(t - now_ns_);
   now_ns_ = t;
+}
+
+// Sleeps the speed factor times `virtual_ns` for real, in slices, for as long as the watch
+// lets it.
+void Board::sleep_scaled(std::uint64_t virtual_ns) {
+  if (settings_.speed <= 0.0) {
+    return;
+  }
+  using Clock = std::chrono::steady_clock;
+  const auto end = Clock::now() + std::chrono::duration_cast<Clock::duration>(
+                                      std::chrono::duration<double, std::nano>(
+                                          static_cast<double>(virtual_ns) * settings_.speed));
+  const auto slice = std::chrono::nanoseconds(kSleepSliceNs);
+  for (auto now = Clock::now(); now < end; now = Clock::now()) {
+    std::this_thread::sleep_for(std::min<Clock::duration>(end - now, slice));
+    if (keep_waiting_ && !keep_waiting_()) {
+      return;
+    }
+  }
 }
 
 int Board::setup() {
@@ -151,10 +168,9 @@ int Board::read(int pin) {
 
 void Board::delay_ms(unsigned int ms) {
   log({now_ns_, Call::kDelay, static_cast<std::int32_t>(ms), 0, 0});
-  spend(static_cast<std::uint64_t>(ms) * 1'000'000ULL);
-  if (settings_.speed > 0.0) {
-    std::this_thread::sleep_for(std::chrono::duration<double, std::milli>(ms * settings_.speed));
-  }
+  const std::uint64_t ns = static_cast<std::uint64_t>(ms) * 1'000'000ULL;
+  spend(ns);
+  sleep_scaled(ns);
 }
 
 void Board::counted_pause(std::uint32_t units) {

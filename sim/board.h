@@ -6,6 +6,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -25,6 +26,9 @@ inline constexpr std::uint64_t kCallCostNs = 100;
 // A counted pause unit (12000 empty loop passes) as a Raspberry Pi-class core spends it.
 inline constexpr std::uint64_t kCountedPauseUnitNs = 40'000;
 inline constexpr int kPinCount = 64;
+// Real sleeps (a speed factor above 0) are taken in slices of at most this long, with the
+// wait watch asked between them.
+inline constexpr std::uint64_t kSleepSliceNs = 10'000'000;
 
 // Something wired to the board's lines: the emulated panel. The board tells it about every
 // line change and SPI byte, and asks it for the level of the lines it drives.
@@ -69,8 +73,13 @@ class Board {
   void write(int pin, int level);
   int read(int pin);
   std::uint8_t spi(int channel, std::uint8_t byte);
+  int spi_data_rw(int channel, unsigned char* data, int len);
   void delay_ms(unsigned int ms);
   void counted_pause(std::uint32_t units);
+
+  // Asked between the slices of every real sleep; when it returns false, the sleep ends
+  // at once (virtual time goes on as if it had been slept). Empty: sleeps are never cut.
+  void watch_waits(std::function<bool()> keep_waiting) { keep_waiting_ = std::move(keep_waiting); }
 
   std::uint64_t now_ns() const { return now_ns_; }
   // Moves the clock forward to `t` (never back); used by devices that hold the caller.
@@ -93,6 +102,7 @@ class Board {
   void log(const Event& event);
   void keep(const Event& event);
   void spend(std::uint64_t ns);
+  void sleep_scaled(std::uint64_t virtual_ns);
   void close_panel();
 
   BoardSettings settings_;
@@ -105,6 +115,7 @@ class Board {
   signed char pull_[kPinCount];
   std::unique_ptr<Panel> panel_;
   std::unique_ptr<Outputs> outputs_;  // what watches the panel
+  std::function<bool()> keep_waiting_;
 };
 
 // The calls every byte of the program makes, inline: a full frame is 40000 of them.
@@ -140,6 +151,13 @@ inline std::uint8_t Board::spi(int channel, std::uint8_t byte) {
   }
   spend(spi_byte_ns_);
   return received;
+}
+
+inline int Board::spi_data_rw(int channel, unsigned char* data, int len) {
+  for (int i = 0; i < len; ++i) {
+    data[i] = spi(channel, data[i]);
+  }
+  return len;
 }
 
 }  // namespace epdsim

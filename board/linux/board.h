@@ -56,6 +56,8 @@ class Board {
   int spi_setup(int channel, int speed);
   int spi_data_rw(int channel, unsigned char* data, int len);
   void delay_ms(unsigned int ms);
+  // A real board has no virtual clock to account the driver's counted pauses on.
+  void counted_pause(std::uint32_t) {}
 
   ChipSelect chip_select() const { return chip_select_; }
 

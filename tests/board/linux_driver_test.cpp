@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "board/either/board.h"
 #include "epd/2in13_epd.h"
-#include "tests/board/either_board.h"
 #include "tests/board/linux_fixture.h"
 #include "tests/support/temp_dir.h"
 #include "trace/reader.h"
@@ -26,7 +26,7 @@ class DriverOnLinuxTest : public epdtest::LinuxBoardTest {
   explicit DriverOnLinuxTest(epdtest::Cs cs = epdtest::Cs::kController) : LinuxBoardTest(cs) {}
 
   void SetUp() override {
-    epdtest::use_board(make_board());
+    epdeither::Board::instance().use(make_board());
     testing::internal::CaptureStdout();
     EPD_GPIO_Init();
     testing::internal::GetCapturedStdout();
@@ -116,7 +116,7 @@ TEST_F(TraceFiles, LinuxTraceIsTheEmulatedBoardsButForTimesAndBytesReceived) {
     epdlinux::add_raspberry_pi(kernel, true);
     std::ostringstream reports;
     epdlinux::Board board(kernel, epdtest::with_trace(linux_path.string()), reports);
-    epdtest::use_board(board);
+    epdeither::Board::instance().use(board);
     drive_the_panel();
   }
   {
@@ -124,7 +124,7 @@ TEST_F(TraceFiles, LinuxTraceIsTheEmulatedBoardsButForTimesAndBytesReceived) {
     settings.trace_path = sim_path.string();
     settings.panel = false;
     epdsim::Board board(settings);
-    epdtest::use_board(board);
+    epdeither::Board::instance().use(board);
     drive_the_panel();
   }
   const std::vector<std::string> linux_lines = lines_of(linux_path);
@@ -159,7 +159,7 @@ TEST_F(TraceFiles, LinuxTraceTimesAreTheMonotonicClockSinceSetUp) {
     kernel.sleep_until_ns(5 * kMs);  // the clock has run before the program starts
     std::ostringstream reports;
     epdlinux::Board board(kernel, epdtest::with_trace(linux_path.string()), reports);
-    epdtest::use_board(board);
+    epdeither::Board::instance().use(board);
     drive_the_panel();
   }
   const std::vector<Event> events = events_of(lines_of(linux_path));

@@ -1,12 +1,18 @@
-// The board library's calls, served by the Linux backend.
+// The board library's calls, served by one backend: the class EPD_BOARD_CLASS, declared in
+// EPD_BOARD_HEADER. Every backend has the calls as members of the same names and an
+// instance() that the program's calls reach; the build compiles this file once for each.
 #include "board/board.h"
 
-#include "board/linux/board.h"
+#include EPD_BOARD_HEADER
 
 namespace {
-epdlinux::Board& board() {
-  return epdlinux::Board::instance();
+
+using Backend = EPD_BOARD_CLASS;
+
+Backend& board() {
+  return Backend::instance();
 }
+
 }  // namespace
 
 extern "C" {
@@ -43,7 +49,8 @@ void delay(unsigned int howLong) {
   board().delay_ms(howLong);
 }
 
-// A real board has no virtual clock to account the driver's counted pauses on.
-void board_counted_pause(uint32_t) {}
+void board_counted_pause(uint32_t units) {
+  board().counted_pause(units);
+}
 
 }  // extern "C"

@@ -1,0 +1,69 @@
+#include "board/either/board.h"
+
+namespace epdeither {
+
+Board& Board::instance() {
+  static Board board;
+  return board;
+}
+
+// The emulated board sleeps on its own, in slices: it asks this board's watch between them.
+void Board::use(epdsim::Board& board) {
+  board.watch_waits([this] { return keep_waiting(); });
+  board_ = &board;
+}
+
+void Board::use(epdlinux::Board& board) {
+  board_ = &board;
+}
+
+void Board::use_none() {
+  board_ = std::monostate{};
+}
+
+bool Board::keep_waiting() {
+  if (!stopped_ && keep_waiting_ && !keep_waiting_()) {
+    stopped_ = true;
+  }
+  return !stopped_;
+}
+
+int Board::setup() {
+  return on_board(-1, [](auto& board) { return board.setup(); });
+}
+
+void Board::pin_mode(int pin, int mode) {
+  on_board([=](auto& board) { board.pin_mode(pin, mode); });
+}
+
+void Board::pull_up_dn(int pin, int pull) {
+  on_board([=](auto& board) { board.pull_up_dn(pin, pull); });
+}
+
+void Board::write(int pin, int level) {
+  on_board([=](auto& board) { board.write(pin, level); });
+}
+
+// A line found high is a wait: the program reads until it falls.
+int Board::read(int pin) {
+  const int level = on_board(0, [=](auto& board) { return board.read(pin); });
+  return level != 0 && keep_waiting() ? level : 0;
+}
+
+int Board::spi_setup(int channel, int speed) {
+  return on_board(-1, [=](auto& board) { return board.spi_setup(channel, speed); });
+}
+
+int Board::spi_data_rw(int channel, unsigned char* data, int len) {
+  return on_board(-1, [=](auto& board) { return board.spi_data_rw(channel, data, len); });
+}
+
+void Board::delay_ms(unsigned int ms) {
+  on_board([=](auto& board) { board.delay_ms(ms); });
+}
+
+void Board::counted_pause(std::uint32_t units) {
+  on_board([=](auto& board) { board.counted_pause(units); });
+}
+
+}  // namespace epdeither
