@@ -20,15 +20,8 @@ set(epd_pkgconfig_roots epd_gui epd_driver)
 # Build settings of this project's own that no user of the package needs.
 set(epd_build_only epd_warnings)
 
-# Headers, by the paths the sources include them with.
-set(epd_public_headers
-  panel/facts.h
-  board/board.h
-  epd/2in13_epd.h
-  gui/epd_gui.h
-  fonts/fonts.h
-  tools/image/image.h
-)
+# Headers, each under include/epaper213/ by its path in the tree (cmake/headers.cmake).
+get_property(epd_public_headers GLOBAL PROPERTY EPD_PUBLIC_HEADERS)
 set(epd_installed_programs epd-demo epd-image epd-show epd-replay)
 
 # What `item` of a link list names: a target of this project, an imported target, or a plain
@@ -139,7 +132,8 @@ install(TARGETS ${epd_package_targets}
   INCLUDES DESTINATION ${CMAKE_INSTALL_INCLUDEDIR})
 foreach(header IN LISTS epd_public_headers)
   get_filename_component(folder ${header} DIRECTORY)
-  install(FILES ${PROJECT_SOURCE_DIR}/${header} DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}/${folder})
+  install(FILES ${PROJECT_SOURCE_DIR}/${header}
+          DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}/${epd_package_name}/${folder})
 endforeach()
 foreach(program IN LISTS epd_installed_programs)
   if(TARGET ${program})

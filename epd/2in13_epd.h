@@ -7,7 +7,7 @@
 
 #include <stdint.h>
 
-#include "panel/facts.h"
+#include "epaper213/panel/facts.h"
 
 #ifdef __cplusplus
 extern "C" {

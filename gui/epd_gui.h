@@ -5,8 +5,8 @@
 
 #include <stdint.h>
 
-#include "fonts/fonts.h"
-#include "panel/facts.h"
+#include "epaper213/fonts/fonts.h"
+#include "epaper213/panel/facts.h"
 
 #ifdef __cplusplus
 extern "C" {

@@ -11,9 +11,9 @@
 #include <stdio.h>
 #include <time.h>
 
-#include "board/board.h"
-#include "epd/2in13_epd.h"
-#include "gui/epd_gui.h"
+#include "epaper213/board/board.h"
+#include "epaper213/epd/2in13_epd.h"
+#include "epaper213/gui/epd_gui.h"
 
 enum {
   SECONDS_SHOWN = 60,

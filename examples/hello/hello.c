@@ -1,6 +1,6 @@
 /* A page drawn at run time: a frame, a red disc and a word, shown with one full refresh. */
-#include "epd/2in13_epd.h"
-#include "gui/epd_gui.h"
+#include "epaper213/epd/2in13_epd.h"
+#include "epaper213/gui/epd_gui.h"
 
 int main(void) {
   /* The board library, the panel's lines and its SPI channel: once, first. */

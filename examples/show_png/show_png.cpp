@@ -5,8 +5,8 @@
 // panel's white, black and red.
 #include <cstdio>
 
-#include "epd/2in13_epd.h"
-#include "tools/image/image.h"
+#include "epaper213/epd/2in13_epd.h"
+#include "epaper213/tools/image/image.h"
 
 int main(int argc, char** argv) {
   if (argc != 2) {

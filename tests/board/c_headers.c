@@ -1,12 +1,14 @@
-/* The public headers compile as C: the driver, the drawing library, the fonts, the board
- * calls and the demo's pictures are usable from C programs. */
-#include "board/board.h"
+/* The public headers compile as C, included by their installed names: the driver, the
+ * drawing library, the fonts and the board calls are usable from C programs; so are the
+ * demo's own headers. */
 #include "demo/demo.h"
 #include "demo/page.h"
 #include "demo/pictures/pictures.h"
-#include "epd/2in13_epd.h"
-#include "fonts/fonts.h"
-#include "gui/epd_gui.h"
+#include "epaper213/board/board.h"
+#include "epaper213/epd/2in13_epd.h"
+#include "epaper213/fonts/fonts.h"
+#include "epaper213/gui/epd_gui.h"
+#include "epaper213/panel/facts.h"
 
 int c_headers_font12_width(void) {
   return Font12.width + EPD_WIDTH - 122 + PIN_BUSY - 5;

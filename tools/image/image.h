@@ -11,7 +11,7 @@
 #include <string_view>
 #include <vector>
 
-#include "panel/facts.h"
+#include "epaper213/panel/facts.h"
 
 namespace epdimg {
 
