@@ -22,7 +22,8 @@ set(epd_build_only epd_warnings)
 
 # Headers, each under include/epaper213/ by its path in the tree (cmake/headers.cmake).
 get_property(epd_public_headers GLOBAL PROPERTY EPD_PUBLIC_HEADERS)
-set(epd_installed_programs epd-demo epd-image epd-show epd-replay)
+# The programs, those of them that were built.
+set(epd_installed_programs epd-demo epd-image epd-show epd-replay epd-first-light)
 
 # What `item` of a link list names: a target of this project, an imported target, or a plain
 # library; "$<LINK_ONLY:x>" (a private dependency of an archive) names x.
@@ -110,6 +111,12 @@ foreach(target IN LISTS epd_package_targets)
   endif()
 endforeach()
 
+# A project that takes this tree through add_subdirectory links the libraries into its own
+# programs and installs nothing of this package unless it asks (EPD_INSTALL).
+if(NOT EPD_INSTALL)
+  return()
+endif()
+
 # How the package finds what its libraries link outside it.
 set(epd_package_dependencies "")
 foreach(imported IN LISTS epd_package_imported)
@@ -140,6 +147,10 @@ foreach(program IN LISTS epd_installed_programs)
     install(TARGETS ${program} RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
   endif()
 endforeach()
+
+# The licences travel with the libraries: the code's, and the font tables' own.
+install(FILES ${PROJECT_SOURCE_DIR}/LICENSE ${PROJECT_SOURCE_DIR}/fonts/LICENSE-CourierPrime.txt
+  DESTINATION ${CMAKE_INSTALL_DOCDIR})
 
 install(EXPORT ${epd_package_name}Targets
   NAMESPACE epd::

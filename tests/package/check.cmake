@@ -1,12 +1,13 @@
-# cmake -DHOW=installed|pkg-config|subdirectory -DSOURCE_DIR=<project> -DWORK=<scratch dir>
+# cmake -DHOW=installed|pkg-config|examples|subdirectory -DSOURCE_DIR=<project> -DWORK=<scratch dir>
 #       [-DINSTALL_FROM=<build dir>] [-DPREFIX=<installed package>] [-DCC=<C compiler>]
 #       [-DCXX=<C++ compiler>] [-DFLAGS=<compile and link flags>] [-DGENERATOR=<generator>]
 #       [-DIMAGE_TOOL=<epd-image>] -P check.cmake
 #
 # Builds the README's example as a program of its own would: against the package installed
-# under PREFIX with find_package (installed) or pkg-config, or with the project's source tree
-# through add_subdirectory. Then runs it on the emulated panel and compares its frame with
-# the picture the example must show. With INSTALL_FROM, the package is first installed from
+# under PREFIX with find_package (installed) or pkg-config, as examples/ built on its own
+# against it (examples), or with the project's source tree through add_subdirectory, which
+# must build the libraries alone. Then runs it on the emulated panel and compares its frame
+# with the picture the example must show. With INSTALL_FROM, the package is first installed from
 # that build tree into WORK/prefix. FLAGS go to every compile and link (a sanitizer build's
 # package needs its flags in the programs that link it). Without pkg-config, the
 # pkg-config check fails with a message that starts "skipped:".
@@ -35,15 +36,31 @@ function(run)
   endif()
 endfunction()
 
-# The project beside the example, as a user lays them out, configured and built.
-function(build_with_cmake project_dir)
-  file(COPY ${project_dir}/CMakeLists.txt ${hello} DESTINATION ${WORK}/src)
-  run(${CMAKE_COMMAND} -S ${WORK}/src -B ${WORK}/build -G ${GENERATOR} -DCMAKE_BUILD_TYPE=Release
+# A CMake project in `source_dir`, configured and built in WORK/build.
+function(configure_and_build source_dir)
+  run(${CMAKE_COMMAND} -S ${source_dir} -B ${WORK}/build -G ${GENERATOR} -DCMAKE_BUILD_TYPE=Release
       -DCMAKE_C_COMPILER=${CC} -DCMAKE_CXX_COMPILER=${CXX} "-DCMAKE_C_FLAGS=${FLAGS}"
       "-DCMAKE_CXX_FLAGS=${FLAGS}" "-DCMAKE_EXE_LINKER_FLAGS=${FLAGS}"
       -DCMAKE_PREFIX_PATH=${PREFIX} -DEPAPER213_SOURCE_DIR=${SOURCE_DIR})
   run(${CMAKE_COMMAND} --build ${WORK}/build)
+endfunction()
+
+# The project beside the example, as a user lays them out, configured and built.
+function(build_with_cmake project_dir)
+  file(COPY ${project_dir}/CMakeLists.txt ${hello} DESTINATION ${WORK}/src)
+  configure_and_build(${WORK}/src)
   set(program ${WORK}/build/hello PARENT_SCOPE)
+endfunction()
+
+# The programs of the project's own (the demo, the tools, the examples, the tests), any of
+# which a build through add_subdirectory must leave unbuilt.
+function(check_libraries_alone build_dir)
+  file(GLOB_RECURSE built LIST_DIRECTORIES false ${build_dir}/*)
+  list(FILTER built INCLUDE REGEX "/(epd-[a-z-]+|fontgen|hello|clock|show_png|[a-z_]+_test)$")
+  if(built)
+    list(JOIN built "\n  " built)
+    message(FATAL_ERROR "${HOW}: the project's own programs were built too:\n  ${built}")
+  endif()
 endfunction()
 
 if(INSTALL_FROM)
@@ -65,6 +82,10 @@ if(HOW STREQUAL "installed")
   build_with_cmake(${CMAKE_CURRENT_LIST_DIR}/consumer)
 elseif(HOW STREQUAL "subdirectory")
   build_with_cmake(${CMAKE_CURRENT_LIST_DIR}/subproject)
+  check_libraries_alone(${WORK}/build/epaper213)
+elseif(HOW STREQUAL "examples")
+  configure_and_build(${SOURCE_DIR}/examples)
+  set(program ${WORK}/build/hello/hello)
 elseif(HOW STREQUAL "pkg-config")
   find_program(pkg_config pkg-config)
   if(NOT pkg_config)
@@ -81,7 +102,7 @@ elseif(HOW STREQUAL "pkg-config")
   set(program ${WORK}/hello)
   run(${CC} ${flags} ${hello} -o ${program} ${pkg_flags})
 else()
-  message(FATAL_ERROR "HOW is installed, pkg-config or subdirectory, not '${HOW}'")
+  message(FATAL_ERROR "HOW is installed, pkg-config, examples or subdirectory, not '${HOW}'")
 endif()
 
 # The frame, and the picture it must be, as the panel's planes: the same bytes or not.
