@@ -8,8 +8,8 @@ The panel and trace seeds are pieces of the demo's own traffic; the drawing and 
 seeds are made here. Each input is laid out as its target reads it (see the comment at the
 top of each target); run this again after changing how a target reads its input.
 """
+import argparse
 import struct
-import sys
 import zlib
 from pathlib import Path
 
@@ -464,9 +464,22 @@ def converter_seeds():
 
 
 def main():
-    if len(sys.argv) != 2:
-        sys.exit(__doc__)
-    demo = pieces(trace_lines(sys.argv[1]))
+    summary, _, details = __doc__.partition("\n\n")
+    parser = argparse.ArgumentParser(
+        description=summary, epilog=details, formatter_class=argparse.RawDescriptionHelpFormatter)
+    parser.add_argument("trace", help="a trace of the whole demo on the emulated board (EPD_SIM_TRACE)")
+    args = parser.parse_args()
+    try:
+        lines = trace_lines(args.trace)
+    except OSError as e:
+        parser.exit(1, "make_seeds.py: %s: %s\n" % (args.trace, e.strerror))
+    if not lines or lines[0] != "# epd-sim trace 1":
+        parser.exit(1, "make_seeds.py: %s: not a trace (its first line is not \"# epd-sim trace 1\")\n"
+                    % args.trace)
+    try:
+        demo = pieces(lines)
+    except (StopIteration, IndexError, ValueError):
+        parser.exit(1, "make_seeds.py: %s: not a whole run of the demo\n" % args.trace)
     write_seeds("drawing", drawing_seeds())
     write_seeds("panel", panel_seeds(demo))
     write_seeds("converter", converter_seeds())
