@@ -35,6 +35,16 @@ void delay(unsigned int howLong);
  * does nothing with it. */
 void board_counted_pause(uint32_t units);
 
+/* Not board library calls: the board's clock, for what keeps time from one run to the next
+ * (the refresh policy). board_time_ms() is the time of day in milliseconds since 1970 (UTC);
+ * board_powered_since_ms() is when the panel last came up with empty memories, on the same
+ * clock. A real board powers the panel from its own supply, so that is when it started;
+ * the emulated board runs its clock on virtual time from EPD_SIM_CLOCK (else the real time),
+ * and its panel has been powered since the board made it, or since what its state file
+ * (EPD_SIM_STATE) says. */
+uint64_t board_time_ms(void);
+uint64_t board_powered_since_ms(void);
+
 #ifdef __cplusplus
 }
 #endif

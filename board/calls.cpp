@@ -53,4 +53,12 @@ void board_counted_pause(uint32_t units) {
   board().counted_pause(units);
 }
 
+uint64_t board_time_ms(void) {
+  return board().time_ms();
+}
+
+uint64_t board_powered_since_ms(void) {
+  return board().powered_since_ms();
+}
+
 }  // extern "C"

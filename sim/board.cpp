@@ -7,6 +7,7 @@
 
 #include "board/board.h"
 #include "sim/outputs/outputs.h"
+#include "sim/outputs/state_file.h"
 #include "sim/panel.h"
 
 namespace epdsim {
@@ -64,11 +65,17 @@ void Board::reset(BoardSettings settings) {
   std::memset(pull_, 0, sizeof pull_);
   device_ = nullptr;
   if (settings_.panel) {
-    panel_ = std::make_unique<Panel>(
-        *this, PanelOptions{.keep_frames = settings_.keep_frames, .partial = settings_.partial});
-    outputs_ = std::make_unique<Outputs>(settings_, [panel = panel_.get()] { panel->finish(); });
+    panel_ = std::make_unique<Panel>(*this, PanelOptions{.keep_frames = settings_.keep_frames,
+                                                         .partial = settings_.partial,
+                                                         .powered_since_ms = settings_.clock_ms});
+    outputs_ = std::make_unique<Outputs>(settings_, *panel_);
     for (const auto& output : outputs_->observers()) {
       panel_->watch(*output);
+    }
+    if (!settings_.state_path.empty()) {
+      if (const auto state = load_state(settings_.state_path)) {
+        panel_->restore(*state);
+      }
     }
     device_ = panel_.get();
   }
@@ -176,6 +183,10 @@ void Board::delay_ms(unsigned int ms) {
 void Board::counted_pause(std::uint32_t units) {
   log({now_ns_, Call::kCountedPause, static_cast<std::int32_t>(units), 0, 0});
   spend(static_cast<std::uint64_t>(units) * kCountedPauseUnitNs);
+}
+
+std::uint64_t Board::powered_since_ms() const {
+  return panel_ ? panel_->powered_since_ms() : settings_.clock_ms;
 }
 
 int Board::output_level(int pin) const {

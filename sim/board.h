@@ -82,6 +82,12 @@ class Board {
   void watch_waits(std::function<bool()> keep_waiting) { keep_waiting_ = std::move(keep_waiting); }
 
   std::uint64_t now_ns() const { return now_ns_; }
+  // The board's time of day, in milliseconds since 1970: the settings' clock, run on
+  // virtual time.
+  std::uint64_t time_ms() const { return settings_.clock_ms + now_ns_ / 1'000'000; }
+  // When the panel came up blank, on the same clock: when the board made it, or what its
+  // state file says.
+  std::uint64_t powered_since_ms() const;
   // Moves the clock forward to `t` (never back); used by devices that hold the caller.
   void advance_to(std::uint64_t t);
   // The same, sleeping for real the scaled remainder when the speed factor is above 0.

@@ -54,16 +54,44 @@ std::uint64_t busy_duration(RefreshKind kind) {
 
 }  // namespace
 
-Panel::Panel(Board& board, PanelOptions options) : board_(board), options_(options) {
-  // Never written since power-up: a white black memory and an empty red one.
-  black_.fill(0xFF);
-  red_.fill(0x00);
-}
+Panel::Panel(Board& board, PanelOptions options)
+    : board_(board),
+      black_(kBlankBlackMemory),
+      red_{},
+      options_(options),
+      powered_since_ms_(options.powered_since_ms) {}
 
 void Panel::watch(PanelObserver& observer) {
   observers_.push_back(&observer);
   if (observer.wants_lines()) {
     line_observers_.push_back(&observer);
+  }
+}
+
+PanelState Panel::state() const {
+  return {.black = black_,
+          .red = red_,
+          .shown = shown_,
+          .registers = regs_,
+          .update_control_set = update_control_set_,
+          .asleep = asleep_,
+          .frames = frames_shown_,
+          .powered_since_ms = powered_since_ms_};
+}
+
+void Panel::restore(const PanelState& state) {
+  black_ = state.black;
+  red_ = state.red;
+  shown_ = state.shown;
+  regs_ = state.registers;
+  update_control_set_ = state.update_control_set;
+  frames_shown_ = state.frames;
+  powered_since_ms_ = state.powered_since_ms;
+  asleep_ = state.asleep;
+  busy_until_ = asleep_ ? kForever : 0;
+  if (asleep_ && !line_observers_.empty()) {
+    signal(Line::kBusy, 1, 0);  // a sleeping panel holds its busy line high
+    busy_signalled_high_ = true;
   }
 }
 
@@ -492,9 +520,9 @@ void Panel::close_report_run() {
 
 RunCounts Panel::counts() const {
   RunCounts counts;
-  counts.frames = frames_shown_;
   for (const Refresh& r : refreshes_) {
     ++counts.refreshes[static_cast<int>(r.kind)];
+    counts.frames += r.frame != 0;  // this run's, whatever the panel showed before
   }
   counts.reports = reports_.size();
   for (const Report& r : reports_) {

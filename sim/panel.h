@@ -11,6 +11,7 @@
 #include "sim/board.h"
 #include "sim/frame.h"
 #include "sim/observer.h"
+#include "sim/panel_state.h"
 #include "sim/picture.h"
 #include "sim/registers.h"
 #include "sim/report.h"
@@ -20,6 +21,7 @@ namespace epdsim {
 struct PanelOptions {
   bool keep_frames = false;  // keep every frame shown in memory (tests); a long run keeps none
   PartialModel partial = PartialModel::kCopy;
+  std::uint64_t powered_since_ms = 0;  // when it came up blank, on the board's clock
 };
 
 class Panel final : public Device {
@@ -30,6 +32,12 @@ class Panel final : public Device {
 
   // Adds an observer, which must outlive the panel's finish().
   void watch(PanelObserver& observer);
+
+  // What it keeps while powered, and the same taken back before anything reaches it: a
+  // panel that stayed powered between two runs.
+  PanelState state() const;
+  void restore(const PanelState& state);
+  std::uint64_t powered_since_ms() const { return powered_since_ms_; }
 
   void line_written(int pin, int level, std::uint64_t now_ns) override;
   std::uint8_t spi_byte(std::uint8_t mosi, std::uint64_t now_ns) override;
@@ -116,6 +124,7 @@ class Panel final : public Device {
   std::vector<Frame> frames_;
   int frames_shown_ = 0;
   PanelOptions options_;
+  std::uint64_t powered_since_ms_;
 
   bool finished_ = false;
   bool touched_ = false;  // a line or a byte has reached the panel

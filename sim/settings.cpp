@@ -5,10 +5,14 @@
 
 #include <unistd.h>
 
+#include <charconv>
+#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <ctime>
 #include <initializer_list>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -93,6 +97,53 @@ T choice_setting(const char* name, std::initializer_list<std::pair<const char*, 
   return fallback;
 }
 
+std::uint64_t real_time_ms() {
+  using namespace std::chrono;
+  return static_cast<std::uint64_t>(
+      duration_cast<milliseconds>(system_clock::now().time_since_epoch()).count());
+}
+
+// Seconds since 1970, or YYYY-MM-DDTHH:MM[:SS] in local time, or the same ending in Z (UTC).
+std::optional<std::uint64_t> parse_clock(std::string_view text) {
+  std::uint64_t seconds = 0;
+  const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), seconds);
+  if (error == std::errc() && end == text.data() + text.size()) {
+    return seconds * 1000;
+  }
+  const bool utc = text.ends_with('Z');
+  const std::string date(utc ? text.substr(0, text.size() - 1) : text);
+  std::tm tm{};
+  char rest = 0;
+  const int fields = std::sscanf(date.c_str(), "%4d-%2d-%2dT%2d:%2d:%2d%c", &tm.tm_year, &tm.tm_mon,
+                                 &tm.tm_mday, &tm.tm_hour, &tm.tm_min, &tm.tm_sec, &rest);
+  if ((fields != 5 && fields != 6) || tm.tm_year < 1970 || tm.tm_mon < 1 || tm.tm_mon > 12 ||
+      tm.tm_mday < 1 || tm.tm_mday > 31 || tm.tm_hour > 23 || tm.tm_min > 59 || tm.tm_sec > 59 ||
+      date.size() != (fields == 5 ? 16u : 19u)) {
+    return std::nullopt;
+  }
+  const int day = tm.tm_mday;
+  tm.tm_year -= 1900;
+  tm.tm_mon -= 1;
+  tm.tm_isdst = -1;
+  const std::time_t t = utc ? timegm(&tm) : std::mktime(&tm);
+  if (t < 0 || tm.tm_mday != day) {  // a day the month does not have moves on to the next
+    return std::nullopt;
+  }
+  return static_cast<std::uint64_t>(t) * 1000;
+}
+
+std::uint64_t clock_setting(const char* name) {
+  const char* value = value_of(name);
+  if (!value) {
+    return real_time_ms();
+  }
+  if (const auto ms = parse_clock(trimmed(value))) {
+    return *ms;
+  }
+  malformed(name, value, "seconds since 1970 or a time such as 2025-06-01T12:00", "the real time");
+  return real_time_ms();
+}
+
 }  // namespace
 
 BoardSettings BoardSettings::from_environment() {
@@ -109,6 +160,8 @@ BoardSettings BoardSettings::from_environment() {
   s.partial = choice_setting("EPD_SIM_PARTIAL",
                              {{"copy", PartialModel::kCopy}, {"keep", PartialModel::kKeep}},
                              PartialModel::kCopy, "copy");
+  s.state_path = path_setting("EPD_SIM_STATE");
+  s.clock_ms = clock_setting("EPD_SIM_CLOCK");
   s.preview = flag_setting("EPD_SIM_PREVIEW", isatty(STDERR_FILENO) == 1);
   s.console = true;
   s.fail_setup = choice_setting("EPD_SIM_FAULT", {{"setup", true}}, false, "no fault");

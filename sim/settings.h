@@ -3,6 +3,7 @@
 // that the program's calls reach; set directly by the tests and by epd-replay.
 #pragma once
 
+#include <cstdint>
 #include <string>
 
 namespace epdsim {
@@ -24,6 +25,12 @@ struct BoardSettings {
   bool record_events = false;  // keep the in-process event log (tests)
   bool keep_frames = false;    // keep every frame the panel showed in memory (tests)
   PartialModel partial = PartialModel::kCopy;  // EPD_SIM_PARTIAL: copy or keep
+  // EPD_SIM_STATE: the panel's state file, loaded when the panel is made and saved when the
+  // run ends, so that the panel remembers from one run to the next.
+  std::string state_path;
+  // EPD_SIM_CLOCK, else the real time: the board's time of day, in milliseconds since 1970
+  // (UTC), at virtual time 0. From there the board's clock runs on virtual time.
+  std::uint64_t clock_ms = 0;
 
   // The emulated panel on the lines. Off, nothing drives the busy line (it reads its
   // pull-down) until a test attaches a device of its own.
@@ -35,7 +42,9 @@ struct BoardSettings {
   bool console = false;  // reports and the exit summary on standard error (the program's)
 
   // Reads the EPD_SIM_* variables; a malformed value is reported on standard error and
-  // left at its default. EPD_SIM_SPEED is a number from 0 to kMaxSpeed.
+  // left at its default. EPD_SIM_SPEED is a number from 0 to kMaxSpeed; EPD_SIM_CLOCK is a
+  // number of seconds since 1970 or a date and time, YYYY-MM-DDTHH:MM[:SS], local unless
+  // it ends in Z (UTC).
   static BoardSettings from_environment();
 };
 

@@ -1,5 +1,7 @@
 #include "board/either/board.h"
 
+#include "board/system_clock.h"
+
 namespace epdeither {
 
 Board& Board::instance() {
@@ -64,6 +66,15 @@ void Board::delay_ms(unsigned int ms) {
 
 void Board::counted_pause(std::uint32_t units) {
   on_board([=](auto& board) { board.counted_pause(units); });
+}
+
+std::uint64_t Board::time_ms() {
+  return on_board(epdboard::system_time_ms(), [](auto& board) { return board.time_ms(); });
+}
+
+std::uint64_t Board::powered_since_ms() {
+  return on_board(epdboard::system_powered_since_ms(),
+                  [](auto& board) { return board.powered_since_ms(); });
 }
 
 }  // namespace epdeither

@@ -46,6 +46,9 @@ class Board {
   int spi_data_rw(int channel, unsigned char* data, int len);
   void delay_ms(unsigned int ms);
   void counted_pause(std::uint32_t units);
+  // The clock of the board in use; with none, the system's.
+  std::uint64_t time_ms();
+  std::uint64_t powered_since_ms();
 
  private:
   // What `call` returns on the board in use; `otherwise` when there is none or the board

@@ -22,6 +22,7 @@
 #include "board/linux/settings.h"
 #include "board/linux/spi_device.h"
 #include "board/linux/wiring.h"
+#include "board/system_clock.h"
 #include "trace/writer.h"
 
 namespace epdlinux {
@@ -58,6 +59,9 @@ class Board {
   void delay_ms(unsigned int ms);
   // A real board has no virtual clock to account the driver's counted pauses on.
   void counted_pause(std::uint32_t) {}
+  // The board's clock: the system's.
+  std::uint64_t time_ms() const { return epdboard::system_time_ms(); }
+  std::uint64_t powered_since_ms() const { return epdboard::system_powered_since_ms(); }
 
   ChipSelect chip_select() const { return chip_select_; }
 

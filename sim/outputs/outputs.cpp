@@ -5,11 +5,12 @@
 #include "sim/outputs/frames.h"
 #include "sim/outputs/preview.h"
 #include "sim/outputs/run_end.h"
+#include "sim/outputs/state_file.h"
 #include "sim/outputs/vcd.h"
 
 namespace epdsim {
 
-Outputs::Outputs(const BoardSettings& settings, std::function<void()> finish_run) {
+Outputs::Outputs(const BoardSettings& settings, Panel& panel) {
   const FrameFolder* folder = nullptr;
   if (!settings.out_dir.empty()) {
     if (auto opened = FrameFolder::open(settings.out_dir, failed_)) {
@@ -32,10 +33,13 @@ Outputs::Outputs(const BoardSettings& settings, std::function<void()> finish_run
   if (settings.preview) {
     observers_.push_back(std::make_unique<TerminalPreview>());
   }
+  if (!settings.state_path.empty()) {  // before the console, which names what failed
+    observers_.push_back(std::make_unique<StateFile>(settings.state_path, panel, failed_));
+  }
   if (settings.console) {
     observers_.push_back(std::make_unique<Console>(folder, log_kept, failed_));
   }
-  observers_.push_back(std::make_unique<RunEnd>(std::move(finish_run)));
+  observers_.push_back(std::make_unique<RunEnd>([&panel] { panel.finish(); }));
 }
 
 Outputs::~Outputs() = default;

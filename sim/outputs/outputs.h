@@ -1,23 +1,23 @@
 // What watches the emulated panel, as the settings ask: the frames folder, the command log,
-// the waveform, the terminal preview, the console, and the end of a run that cannot go on.
+// the waveform, the terminal preview, the state file, the console, and the end of a run
+// that cannot go on.
 #pragma once
 
-#include <functional>
 #include <memory>
 #include <vector>
 
 #include "sim/observer.h"
 #include "sim/outputs/failed_outputs.h"
+#include "sim/panel.h"
 #include "sim/settings.h"
 
 namespace epdsim {
 
 class Outputs {
  public:
-  // Opens every output the settings name; an output that cannot be opened says so on
-  // standard error and is left out. `finish_run` ends the run of the panel they watch, for
-  // a report that a real program would never get past.
-  Outputs(const BoardSettings& settings, std::function<void()> finish_run);
+  // Opens every output the settings name for `panel`, which they are to watch; an output
+  // that cannot be opened says so on standard error and is left out.
+  Outputs(const BoardSettings& settings, Panel& panel);
   ~Outputs();
   Outputs(const Outputs&) = delete;
   Outputs& operator=(const Outputs&) = delete;

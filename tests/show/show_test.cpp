@@ -172,6 +172,29 @@ TEST_F(ShowTest, PanelBusyPastTheTimeoutEndsTheRunWithTheWiringHint) {
             "the panel's power\n");
 }
 
+// With EPD_SIM_STATE the emulated panel remembers between runs, as a real one that stays
+// powered does: a window goes onto the picture the run before laid down.
+TEST_F(ShowTest, AWindowInTheNextRunGoesOntoThePictureShown) {
+  const std::string state = "EPD_SIM_STATE=" + (work_ / "panel.state").string();
+  const fs::path base = picture("base.png", 250, 122);
+  ASSERT_EQ(show({base.string()}, {state}).status, 0);
+  epdtest::write_png(work_ / "bar.png", epdtest::rgb_png(40, 8, [](int, int) { return Rgb{}; }));
+
+  const epdtest::ProcessRun r = show({(work_ / "bar.png").string(), "--window", "100,10"}, {state});
+
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_NE(r.err.find(", 0 reports;"), std::string::npos) << r.err;
+  EXPECT_EQ(frames_.files(), (std::vector<std::string>{"002-partial.png", "index.html"}));
+  epdtest::RgbPicture expected = epdtest::read_rgb(preview(base, {}));
+  for (int y = 10; y < 18; ++y) {
+    for (int x = 100; x < 140; ++x) {
+      expected.pixels[static_cast<std::size_t>(y * expected.width + x)] = Rgb{0, 0, 0};
+    }
+  }
+  const epdtest::RgbPicture shown = epdtest::read_rgb(frames_ / "002-partial.png");
+  EXPECT_TRUE(shown.pixels == expected.pixels);
+}
+
 TEST_F(ShowTest, HelpGoesToStandardOutput) {
   const epdtest::ProcessRun r = run_program(EPD_SHOW_TOOL, {"--help"});
   EXPECT_EQ(r.status, 0);

@@ -278,6 +278,35 @@ TEST(Replay, ABadLineStopsTheReplayBeforeAnythingIsWrittenUnlessLenient) {
   EXPECT_TRUE(fs::exists(dir / "panel.log"));
 }
 
+// A trace of windows alone needs the picture that an earlier run left in the panel: with
+// --state the replay starts on the panel the last replay left.
+TEST(Replay, WithAStateTheReplayStartsOnThePanelTheLastOneLeft) {
+  const epdtest::TempDir scratch;
+  const fs::path& dir = scratch.path();
+  traced_run(dir / "base.trace");
+  epdsim::BoardSettings settings;
+  settings.trace_path = (dir / "windows.trace").string();
+  epdsim::Board::instance().reset(settings);
+  EPD_GPIO_Init();
+  EPD_HW_Init();
+  std::array<std::uint8_t, 256> glyph;
+  glyph.fill(0x0F);
+  const EPD_Window window = {40, 100, glyph.data()};
+  EPD_Dis_Part_Synced(&window, 1, 32, 64);
+  EPD_DeepSleep();
+  epdsim::Board::instance().reset({});
+
+  const std::string windows = (dir / "windows.trace").string();
+  const std::string state = " --state " + (dir / "panel.state").string();
+  EXPECT_EQ(replay_tool(dir, windows).status, 1);  // a blank panel: the window leaves ghosts
+  EXPECT_EQ(replay_tool(dir, (dir / "base.trace").string() + state).status, 0);
+  const ToolRun on_base = replay_tool(dir, windows + state + " --out " + (dir / "frames").string());
+  EXPECT_EQ(on_base.status, 0) << on_base.err;
+  EXPECT_EQ(scratch.files(), (std::vector<std::string>{"base.trace", "frames", "panel.state",
+                                                       "stderr", "stdout", "windows.trace"}));
+  EXPECT_TRUE(fs::exists(dir / "frames" / "003-partial.png"));  // the panel's third frame
+}
+
 TEST(Replay, UsageGoesToStandardOutputAndABadOptionIsNamed) {
   const epdtest::TempDir scratch;
   const ToolRun help = replay_tool(scratch.path(), "--help");

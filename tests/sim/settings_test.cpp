@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <ctime>
 #include <string>
 
 #include "sim/settings.h"
@@ -14,7 +15,8 @@ class Environment {
  public:
   Environment(const char* name, const char* value) : name_(name) {
     for (const char* n : {"EPD_SIM_TRACE", "EPD_SIM_SPEED", "EPD_SIM_OUT", "EPD_SIM_LOG",
-                          "EPD_SIM_VCD", "EPD_SIM_PARTIAL", "EPD_SIM_PREVIEW", "EPD_SIM_FAULT"}) {
+                          "EPD_SIM_VCD", "EPD_SIM_PARTIAL", "EPD_SIM_PREVIEW", "EPD_SIM_FAULT",
+                          "EPD_SIM_STATE", "EPD_SIM_CLOCK"}) {
       unsetenv(n);
     }
     setenv(name, value, 1);
@@ -61,7 +63,35 @@ const Case kCases[] = {
     {"EPD_SIM_FAULT", "spi", [](const auto& s) { return !s.fail_setup; },
      "epd-sim: EPD_SIM_FAULT=spi is not setup; using no fault\n"},
     {"EPD_SIM_OUT", " frames ", [](const auto& s) { return s.out_dir == " frames "; }, ""},
+    {"EPD_SIM_STATE", "panel.state", [](const auto& s) { return s.state_path == "panel.state"; },
+     ""},
+    {"EPD_SIM_CLOCK", "1748779200", [](const auto& s) { return s.clock_ms == 1748779200000; }, ""},
+    {"EPD_SIM_CLOCK", "2025-06-01T12:00:00Z",
+     [](const auto& s) { return s.clock_ms == 1748779200000; }, ""},
+    {"EPD_SIM_CLOCK", "2025-06-01T12:00Z",
+     [](const auto& s) { return s.clock_ms == 1748779200000; }, ""},
+    {"EPD_SIM_CLOCK", "2025-02-30T12:00Z", [](const auto& s) { return s.clock_ms > 0; },
+     "epd-sim: EPD_SIM_CLOCK=2025-02-30T12:00Z is not seconds since 1970 or a time such as "
+     "2025-06-01T12:00; using the real time\n"},
+    {"EPD_SIM_CLOCK", "noon", [](const auto& s) { return s.clock_ms > 0; },
+     "epd-sim: EPD_SIM_CLOCK=noon is not seconds since 1970 or a time such as 2025-06-01T12:00; "
+     "using the real time\n"},
 };
+
+// A date and time without a zone is local time, as date(1) reads it.
+TEST(Settings, TheClockWithoutAZoneIsLocalTime) {
+  const Environment environment("EPD_SIM_CLOCK", "2025-06-01T12:34:56");
+  std::tm tm{};
+  tm.tm_year = 125;
+  tm.tm_mon = 5;
+  tm.tm_mday = 1;
+  tm.tm_hour = 12;
+  tm.tm_min = 34;
+  tm.tm_sec = 56;
+  tm.tm_isdst = -1;
+  EXPECT_EQ(epdsim::BoardSettings::from_environment().clock_ms,
+            static_cast<std::uint64_t>(std::mktime(&tm)) * 1000);
+}
 
 TEST(Settings, EachKindOfValueIsReadAndAMalformedOneKeepsItsDefault) {
   for (const Case& c : kCases) {

@@ -15,7 +15,7 @@ namespace {
 
 constexpr const char* kUsage =
     "usage: epd-replay TRACE [--out DIR] [--log FILE] [--vcd FILE] [--preview]\n"
-    "                  [--partial copy|keep] [--lenient]\n"
+    "                  [--partial copy|keep] [--state FILE] [--lenient]\n"
     "Replays a trace written with EPD_TRACE or EPD_SIM_TRACE through the emulated panel.\n"
     "  --out DIR   a PNG of every displayed frame and DIR/index.html\n"
     "  --log FILE  the decoded command log\n"
@@ -25,6 +25,8 @@ constexpr const char* kUsage =
     "              after a partial refresh the controller copies the black memory into\n"
     "              the red one (copy, the default) or keeps the red memory as written\n"
     "              (keep); under keep, pixels of earlier windows may stay as ghosts\n"
+    "  --state FILE  start on the panel this file holds and keep the panel there at the\n"
+    "              end, as EPD_SIM_STATE does (no file: a blank panel)\n"
     "  --lenient   skip the lines that are not trace lines (each is named) instead of\n"
     "              refusing the trace\n"
     "  -h, --help  show this text\n"
@@ -51,7 +53,8 @@ std::string parse_arguments(int argc, char** argv, Options& o) {
     const bool has_value = i + 1 < argc;
     if (arg == "-h" || arg == "--help") {
       o.help = true;
-    } else if ((arg == "--out" || arg == "--log" || arg == "--vcd" || arg == "--partial") &&
+    } else if ((arg == "--out" || arg == "--log" || arg == "--vcd" || arg == "--partial" ||
+                arg == "--state") &&
                !has_value) {
       return arg + " needs a value";
     } else if (arg == "--out") {
@@ -60,6 +63,8 @@ std::string parse_arguments(int argc, char** argv, Options& o) {
       o.settings.log_path = argv[++i];
     } else if (arg == "--vcd") {
       o.settings.vcd_path = argv[++i];
+    } else if (arg == "--state") {
+      o.settings.state_path = argv[++i];
     } else if (arg == "--partial") {
       const std::string model = argv[++i];
       if (model != "copy" && model != "keep") {
@@ -95,7 +100,7 @@ void say_not_a_trace(const Options& o) {
 // Whether the replay writes files, which a bad trace must not leave behind.
 bool writes_files(const Options& o) {
   return !o.settings.out_dir.empty() || !o.settings.log_path.empty() ||
-         !o.settings.vcd_path.empty();
+         !o.settings.vcd_path.empty() || !o.settings.state_path.empty();
 }
 
 // Whether the trace may be replayed: its header, and no bad line unless lenient.
