@@ -13,10 +13,11 @@ set(epd_package_name epaper213)
 set(epd_package_cmake_dir ${CMAKE_INSTALL_LIBDIR}/cmake/${epd_package_name})
 
 # The libraries a program links by name: the driver brings the board backend, the drawing
-# library the fonts; epd_image is the picture converter's library (C++).
-set(epd_package_roots epd_driver epd_gui epd_fonts epd_board epd_image)
+# library the fonts; epd_shown_file keeps the refresh policy's state in a file, and
+# epd_image is the picture converter's library (both C++ inside).
+set(epd_package_roots epd_driver epd_shown_file epd_gui epd_fonts epd_board epd_image)
 # The C libraries that pkg-config hands out.
-set(epd_pkgconfig_roots epd_gui epd_driver)
+set(epd_pkgconfig_roots epd_gui epd_shown_file epd_driver)
 # Build settings of this project's own that no user of the package needs.
 set(epd_build_only epd_warnings)
 

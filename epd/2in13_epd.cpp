@@ -2,7 +2,7 @@
 // cycle; every sequence below is a list of commands with their data, as the panel's
 // controller takes them, built from the facts in panel/facts.h.
 //
-//   EPD_Dis_Part / EPD_Dis_Part_Windows / EPD_Dis_Part_myself / EPD_Dis_Part_Synced
+//   EPD_Dis_Part / EPD_Dis_Part_Windows / EPD_Dis_Part_myself / EPD_Dis_Part_Synced(_Sized)
 //     -> write_windows -> write_window -> send -> Epaper_Write_Command / _Data -> send_byte
 //   EPD_Display / EPD_WhiteScreen_ALL* / EPD_SetRAMValue_BaseMap
 //     -> write_memory -> Epaper_Write_Data -> send_byte
@@ -13,6 +13,7 @@
 #include <initializer_list>
 
 #include "board/board.h"
+#include "epd/aligned_row.h"
 #include "epd/busy_clock.h"
 
 namespace {
@@ -26,7 +27,6 @@ constexpr unsigned kDriverOutputPauseMs = 10;          // the full initialisatio
 // by the temperature it writes.
 constexpr std::uint32_t kFastGateLines = 296;
 constexpr std::uint8_t kFastTemperature[2] = {0x64, 0x00};
-constexpr std::uint8_t kAlignFill = 0xFC;  // the six leading 1 bits of an aligned row
 // The busy wait looks at the clock once per this many reads, to keep its loop tight.
 constexpr std::uint32_t kReadsPerClockCheck = 1024;
 
@@ -89,14 +89,6 @@ void start_at_whole_memory_x_down() {
   send(EPD_CMD_Y_COUNTER, {0, 0});
 }
 
-// Byte j of an aligned row: six 1 bits, then pixel columns 0 to 121 of the picture row.
-std::uint8_t aligned_byte(const std::uint8_t* row, unsigned j) {
-  if (j == 0) {
-    return static_cast<std::uint8_t>(kAlignFill | row[0] >> 6);
-  }
-  return static_cast<std::uint8_t>(row[j - 1] << 2 | row[j] >> 6);
-}
-
 enum class Form { kPlain, kAligned };
 enum class Invert : std::uint8_t { kNo = 0x00, kYes = 0xFF };
 
@@ -106,7 +98,7 @@ void write_memory(std::uint8_t command, const std::uint8_t* plane, Form form, In
   for (unsigned row = 0; row < EPD_HEIGHT; ++row) {
     const std::uint8_t* p = plane + row * EPD_ROW_BYTES;
     for (unsigned j = 0; j < EPD_ROW_BYTES; ++j) {
-      const std::uint8_t byte = form == Form::kAligned ? aligned_byte(p, j) : p[j];
+      const std::uint8_t byte = form == Form::kAligned ? epd::aligned_byte(p, j) : p[j];
       Epaper_Write_Data(static_cast<std::uint8_t>(byte ^ flip));
     }
   }
@@ -144,13 +136,12 @@ enum class RowOrigin { kYStart, kRowAbove };
 
 // One window of a memory (command 0x24 or 0x26): its addressing commands and its picture
 // bytes.
-void write_window(std::uint8_t memory, const EPD_Window& w, std::uint32_t part_rows,
-                  std::uint32_t part_columns, RowOrigin origin) {
+void write_window(std::uint8_t memory, const EPD_Sized_Window& w, RowOrigin origin) {
   const std::uint32_t first_byte_column = w.x_start / 8;
   const std::uint8_t x_first = low_byte(EPD_LAST_BYTE_COLUMN - first_byte_column);
-  const std::uint8_t x_last = low_byte(EPD_ROW_BYTES - (first_byte_column + part_columns / 8));
+  const std::uint8_t x_last = low_byte(EPD_ROW_BYTES - (first_byte_column + w.part_columns / 8));
   const std::uint32_t start_row = origin == RowOrigin::kRowAbove ? w.y_start - 1 : w.y_start;
-  const std::uint32_t end_row = w.y_start + part_rows - 1;
+  const std::uint32_t end_row = w.y_start + w.part_rows - 1;
   const RowBytes start = row_bytes(start_row, w.y_start > 255);
   const RowBytes end = row_bytes(end_row, end_row > 255);
 
@@ -161,21 +152,43 @@ void write_window(std::uint8_t memory, const EPD_Window& w, std::uint32_t part_r
   send(EPD_CMD_Y_COUNTER, {start.low, start.high});
 
   Epaper_Write_Command(memory);
-  const std::uint32_t count = part_rows * part_columns / 8;
+  const std::uint32_t count = w.part_rows * w.part_columns / 8;
   for (std::uint32_t i = 0; i < count; ++i) {
     Epaper_Write_Data(w.part_data[i]);
   }
 }
 
-// Windows under one reset pulse and one border setting, then one partial refresh.
-void write_windows(const EPD_Window* windows, std::uint32_t count, std::uint32_t part_rows,
-                   std::uint32_t part_columns, RowOrigin origin) {
+// Whether the windows go into the red memory too once the panel has shown them.
+enum class Sync { kNo, kYes };
+
+// Windows under one reset pulse and one border setting, then one partial refresh;
+// `window_at(i)` gives window i with its size.
+template <typename WindowAt>
+void write_windows(std::uint32_t count, WindowAt window_at, RowOrigin origin, Sync sync) {
   reset_pulse();
   send(EPD_CMD_BORDER, {EPD_BORDER_PARTIAL});
   for (std::uint32_t i = 0; i < count; ++i) {
-    write_window(EPD_CMD_WRITE_BLACK, windows[i], part_rows, part_columns, origin);
+    write_window(EPD_CMD_WRITE_BLACK, window_at(i), origin);
   }
   EPD_Part_Update();
+  if (sync == Sync::kNo) {
+    return;
+  }
+  // The red memory is the previous picture of the next partial refresh: make it what the
+  // panel now shows, whether or not the controller copies it by itself.
+  for (std::uint32_t i = 0; i < count; ++i) {
+    write_window(EPD_CMD_WRITE_RED, window_at(i), origin);
+  }
+}
+
+// Windows of one size.
+void write_windows(const EPD_Window* windows, std::uint32_t count, std::uint32_t part_rows,
+                   std::uint32_t part_columns, RowOrigin origin, Sync sync) {
+  const auto window_at = [&](std::uint32_t i) {
+    const EPD_Window& w = windows[i];
+    return EPD_Sized_Window{w.x_start, w.y_start, w.part_data, part_rows, part_columns};
+  };
+  write_windows(count, window_at, origin, sync);
 }
 
 }  // namespace
@@ -366,23 +379,23 @@ void EPD_SetRAMValue_BaseMap(const uint8_t* black_data, const uint8_t* red_data)
 
 void EPD_Dis_Part_Windows(const EPD_Window* windows, uint32_t count, uint32_t part_rows,
                           uint32_t part_columns) {
-  write_windows(windows, count, part_rows, part_columns, RowOrigin::kYStart);
+  write_windows(windows, count, part_rows, part_columns, RowOrigin::kYStart, Sync::kNo);
 }
 
 void EPD_Dis_Part_Synced(const EPD_Window* windows, uint32_t count, uint32_t part_rows,
                          uint32_t part_columns) {
-  write_windows(windows, count, part_rows, part_columns, RowOrigin::kYStart);
-  // The red memory is the previous picture of the next partial refresh: make it what the
-  // panel now shows, whether or not the controller copies it by itself.
-  for (std::uint32_t i = 0; i < count; ++i) {
-    write_window(EPD_CMD_WRITE_RED, windows[i], part_rows, part_columns, RowOrigin::kYStart);
-  }
+  write_windows(windows, count, part_rows, part_columns, RowOrigin::kYStart, Sync::kYes);
+}
+
+void EPD_Dis_Part_Synced_Sized(const EPD_Sized_Window* windows, uint32_t count) {
+  write_windows(
+      count, [&](std::uint32_t i) { return windows[i]; }, RowOrigin::kYStart, Sync::kYes);
 }
 
 void EPD_Dis_Part(uint32_t x_start, uint32_t y_start, const uint8_t* part_data, uint32_t part_rows,
                   uint32_t part_columns) {
   const EPD_Window window = {x_start, y_start, part_data};
-  write_windows(&window, 1, part_rows, part_columns, RowOrigin::kYStart);
+  write_windows(&window, 1, part_rows, part_columns, RowOrigin::kYStart, Sync::kNo);
 }
 
 void EPD_Dis_Part_myself(uint32_t x_start1, uint32_t y_start1, const uint8_t* part_data1,
@@ -396,5 +409,5 @@ void EPD_Dis_Part_myself(uint32_t x_start1, uint32_t y_start1, const uint8_t* pa
                                 {x_start3, y_start3, part_data3},
                                 {x_start4, y_start4, part_data4},
                                 {x_start5, y_start5, part_data5}};
-  write_windows(windows, 5, part_rows, part_columns, RowOrigin::kRowAbove);
+  write_windows(windows, 5, part_rows, part_columns, RowOrigin::kRowAbove, Sync::kNo);
 }

@@ -78,6 +78,16 @@ void EPD_Dis_Part_Windows(const EPD_Window* windows, uint32_t count, uint32_t pa
  * earlier window behind, on every controller. Needs EPD_SetRAMValue_BaseMap first. */
 void EPD_Dis_Part_Synced(const EPD_Window* windows, uint32_t count, uint32_t part_rows,
                          uint32_t part_columns);
+/* A window with a size of its own. */
+typedef struct {
+  uint32_t x_start;         /* pixel column on the 122-pixel axis, used in whole bytes */
+  uint32_t y_start;         /* first row on the 250-row axis */
+  const uint8_t* part_data; /* part_rows x part_columns / 8 bytes */
+  uint32_t part_rows;
+  uint32_t part_columns; /* a multiple of 8 */
+} EPD_Sized_Window;
+/* EPD_Dis_Part_Synced for windows of their own sizes: all under one partial refresh. */
+void EPD_Dis_Part_Synced_Sized(const EPD_Sized_Window* windows, uint32_t count);
 /* One window and a partial refresh: EPD_Dis_Part_Windows with a single window. */
 void EPD_Dis_Part(uint32_t x_start, uint32_t y_start, const uint8_t* part_data, uint32_t part_rows,
                   uint32_t part_columns);
