@@ -20,6 +20,13 @@ enum {
   GUI_TRANSPARENT = 255 /* as a text background: leave paper pixels untouched */
 };
 
+/* Paint modes of Gui_SetPaint. GUI_PAINT_OWN_PLANE, the default: each ink marks its own
+ * plane only (black clears the black bit, red the red bit); where both bits are clear the
+ * panel shows red, so black drawn over red stays red. GUI_PAINT_OVER: each ink also takes
+ * the other away (black sets the red bit, red the black bit), so the colour painted last is
+ * the one the panel shows. White sets both bits in either mode. */
+enum { GUI_PAINT_OWN_PLANE = 0, GUI_PAINT_OVER = 1 };
+
 /* Dot styles of Gui_Draw_Point: a square of side 2n - 1 centred on the point, or one of
  * side n grown right and down from it (any value but GUI_DOT_CENTRED). */
 enum { GUI_DOT_FROM_CORNER = 0, GUI_DOT_CENTRED = 1 };
@@ -67,6 +74,9 @@ void Image_Init(uint8_t* image, uint16_t width, uint16_t height, uint16_t rotate
 void Gui_SelectImage(uint8_t* image);
 void Gui_SetRotate(uint16_t rotate);
 void Gui_SetMirror(uint8_t mirror);
+/* The paint mode of every later pixel, shape and character, until it is set again (Image_Init
+ * leaves it); any value but the two modes changes nothing. */
+void Gui_SetPaint(int32_t mode);
 void Gui_SetPixel(uint16_t x, uint16_t y, uint16_t colour);
 void Gui_Clear(uint16_t colour);
 void Gui_ClearWindows(uint16_t x_start, uint16_t y_start, uint16_t x_end, uint16_t y_end,

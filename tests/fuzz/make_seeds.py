@@ -184,6 +184,14 @@ class Calls:
         self.colour(background)
         self.colour(foreground)
 
+    def paint(self, mode):  # 0 each ink its own plane, 1 over, or any other value
+        self.call(16)
+        if mode in (0, 1, 2):
+            self.u8(mode)
+        else:
+            self.u8(0xF0)
+            self.i32(mode)
+
 
 BW, RW, OWN, NULL = 0, 1, 2, 3
 FONT8, FONT12, FONT16, FONT20, FONT24, NO_FONT = range(6)
@@ -260,8 +268,24 @@ def copies_and_wraps():
     return bytes(c.out)
 
 
+def painted_over():
+    """Black over red and red over black, in both paint modes, on a turned canvas."""
+    c = Calls()
+    c.init(BW, WIDTH, HEIGHT, 90)
+    c.clear(0xFF)
+    for mode in (0, 1, 7):
+        c.paint(mode)
+        c.windows(0, 0, 120, 40, "red")
+        c.rectangle(10, 10, 60, 30, "black", 1, 2)
+        c.text(70, 10, b"over", FONT16, 255, "black")
+        c.circle(100, 80, 25, "red", 1, 1)
+        c.char(90, 70, ord("R"), FONT24, "black", "red")
+    return bytes(c.out)
+
+
 def drawing_seeds():
-    seeds = {"demo-page": demo_page(), "text-edges": text_edges(), "copies-and-wraps": copies_and_wraps()}
+    seeds = {"demo-page": demo_page(), "text-edges": text_edges(), "copies-and-wraps": copies_and_wraps(),
+             "painted-over": painted_over()}
     for i, rotate in enumerate((0, 90, 180, 270)):
         seeds["turned-%d" % rotate] = turned(rotate, i)
     return seeds

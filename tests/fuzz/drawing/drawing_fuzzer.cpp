@@ -6,6 +6,9 @@
 //     padding bit at the end of a canvas row, and those two wrote only the canvas's bytes;
 //   - Gui_SetPixel changed at most one bit of each plane, the same bit in both;
 //   - Gui_DrawBitMap copied the canvas's bytes into its target and changed nothing else;
+//   - a pixel, window, point, line, rectangle, circle or character left both planes as the
+//     reference (tests/gui/reference_drawing.h), which walks every pixel on its own, leaves
+//     them from the same planes, in the same paint mode;
 //   - a canary of ours, and a buffer that only Gui_DrawBitMap may write, stayed as they were.
 //
 // The input, front to back: a byte naming the call (modulo the number of calls), then its
@@ -15,11 +18,13 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <functional>
 #include <string>
 #include <vector>
 
 #include "gui/epd_gui.h"
 #include "tests/fuzz/byte_reader.h"
+#include "tests/gui/reference_drawing.h"
 
 namespace {
 
@@ -282,6 +287,20 @@ void check_copied(const Memory& before, const std::uint8_t* bitmap) {
   }
 }
 
+// The reference's planes from the planes before the call, against the library's after it.
+void check_like_reference(const Memory& before,
+                          const std::function<void(const gui_reference::Canvas&)>& reference,
+                          bool paint_over) {
+  static Memory expected;
+  std::memcpy(expected.black, before.black, kPlaneBytes);
+  std::memcpy(expected.red, before.red, kPlaneBytes);
+  reference({Image, expected.black, expected.red, paint_over});
+  if (!same(BWimage, expected.black, 0, kPlaneBytes) ||
+      !same(RWimage, expected.red, 0, kPlaneBytes)) {
+    fail("a drawing call left other planes than the pixel-by-pixel reference");
+  }
+}
+
 void check_canary() {
   for (std::uint8_t b : canary) {
     if (b != kCanaryByte) {
@@ -300,7 +319,11 @@ class Session {
 
   void step() {
     take(before_);
+    reference_ = nullptr;
     const Kind kind = call();
+    if (reference_) {
+      check_like_reference(before_, reference_, paint_over_);
+    }
     check_record();
     check_canary();
     switch (kind) {
@@ -337,7 +360,7 @@ class Session {
   }
 
   Kind call() {
-    switch (in_.next<std::uint8_t>() % 16) {
+    switch (in_.next<std::uint8_t>() % 17) {
       case 0:
         return image_init();
       case 1:
@@ -368,8 +391,10 @@ class Session {
         return draw_str();
       case 14:
         return draw_num();
-      default:
+      case 15:
         return draw_time();
+      default:
+        return set_paint();
     }
   }
 
@@ -409,11 +434,21 @@ class Session {
     return Kind::kSetUp;
   }
 
+  Kind set_paint() {
+    const std::int32_t mode = selector(in_);
+    Gui_SetPaint(mode);
+    if (mode == GUI_PAINT_OWN_PLANE || mode == GUI_PAINT_OVER) {
+      paint_over_ = mode == GUI_PAINT_OVER;
+    }
+    return Kind::kSetUp;
+  }
+
   Kind set_pixel() {
     const std::uint16_t x = position(in_);
     const std::uint16_t y = position(in_);
     const std::uint16_t c = colour(in_);
     Gui_SetPixel(x, y, c);
+    reference_ = [=](const gui_reference::Canvas& r) { gui_reference::set_pixel(r, x, y, c); };
     return Kind::kPixel;
   }
 
@@ -431,6 +466,9 @@ class Session {
     const std::uint16_t c = colour(in_);
     if (afford(span(x0, x1) * span(y0, y1))) {
       Gui_ClearWindows(x0, y0, x1, y1, c);
+      reference_ = [=](const gui_reference::Canvas& r) {
+        gui_reference::clear_windows(r, x0, y0, x1, y1, c);
+      };
     }
     return Kind::kDrawing;
   }
@@ -455,6 +493,9 @@ class Session {
     const std::int32_t style = selector(in_);
     if (afford(dot_cost(size, style))) {
       Gui_Draw_Point(x, y, c, size, style);
+      reference_ = [=](const gui_reference::Canvas& r) {
+        gui_reference::point(r, x, y, c, size, style);
+      };
     }
     return Kind::kDrawing;
   }
@@ -469,6 +510,9 @@ class Session {
     const std::int32_t style = selector(in_);
     if (afford(line_cost(x0, y0, x1, y1, width))) {
       Gui_Draw_Line(x0, y0, x1, y1, c, width, style);
+      reference_ = [=](const gui_reference::Canvas& r) {
+        gui_reference::line(r, x0, y0, x1, y1, c, width, style);
+      };
     }
     return Kind::kDrawing;
   }
@@ -486,6 +530,9 @@ class Session {
                                                         2 * line_cost(0, y0, 0, y1, width);
     if (afford(cost)) {
       Gui_Draw_Rectangle(x0, y0, x1, y1, c, fill, width);
+      reference_ = [=](const gui_reference::Canvas& r) {
+        gui_reference::rectangle(r, x0, y0, x1, y1, c, fill, width);
+      };
     }
     return Kind::kDrawing;
   }
@@ -501,6 +548,9 @@ class Session {
     const std::uint64_t per_pass = fill == GUI_FILLED ? std::uint64_t{radius} + 1 : 1;
     if (afford(std::uint64_t{radius} * per_pass * 8 * (dot > 0 ? dot : 1))) {
       Gui_Draw_Circle(x, y, radius, c, fill, width);
+      reference_ = [=](const gui_reference::Canvas& r) {
+        gui_reference::circle(r, x, y, radius, c, fill, width);
+      };
     }
     return Kind::kDrawing;
   }
@@ -514,6 +564,11 @@ class Session {
     const std::uint16_t foreground = colour(in_);
     if (afford(cell_cost(f))) {
       Gui_Draw_Char(x, y, code, f, background, foreground);
+      if (f != nullptr) {
+        reference_ = [=](const gui_reference::Canvas& r) {
+          gui_reference::character(r, x, y, code, *f, background, foreground);
+        };
+      }
     }
     return Kind::kDrawing;
   }
@@ -561,6 +616,9 @@ class Session {
 
   ByteReader& in_;
   std::uint64_t budget_ = kPixelBudget;
+  bool paint_over_ = false;
+  // What the reference draws for the call just made, if it can tell.
+  std::function<void(const gui_reference::Canvas&)> reference_;
   Memory before_;
   std::uint16_t cleared_with_ = 0;
   std::vector<std::uint8_t> bitmap_;
@@ -570,6 +628,7 @@ class Session {
 // The library's state as at program start: record and planes all zero.
 void start_over() {
   Image = GuiImage{};
+  Gui_SetPaint(GUI_PAINT_OWN_PLANE);
   expected_record = GuiImage{};
   std::memset(BWimage, 0, kPlaneBytes);
   std::memset(RWimage, 0, kPlaneBytes);
