@@ -175,7 +175,7 @@ const Shipped kShipped[] = {
 
 // The source as the panel's landscape view: the light each panel pixel should give.
 epdimg::LinearImage panel_view(const Shipped& s) {
-  const epdimg::LinearImage picture = epdimg::read_png(kPictures / s.picture);
+  const epdimg::LinearImage picture = epdimg::read_picture(kPictures / s.picture);
   if (!s.fit) {
     return epdimg::to_landscape(picture);
   }
@@ -185,7 +185,7 @@ epdimg::LinearImage panel_view(const Shipped& s) {
 
 // A program's picture of inks read back; throws when a pixel is not one of the inks.
 epdimg::InkImage inks_of(const fs::path& path) {
-  const epdimg::LinearImage light = epdimg::read_png(path);
+  const epdimg::LinearImage light = epdimg::read_picture(path);
   epdimg::InkImage inks(light.width, light.height);
   const epdimg::InkImage each = [] {
     epdimg::InkImage three(3, 1);

@@ -1,4 +1,4 @@
-// Shows a PNG file on the panel: show_png PICTURE.png
+// Shows a picture file (PNG, JPEG or PNM) on the panel: show_png PICTURE
 //
 // A picture of the panel's size (250 x 122, or 122 x 250 upright) is taken as it is; any
 // other is scaled to fit, keeping its shape, on white. Its colours are dithered into the
@@ -10,13 +10,14 @@
 
 int main(int argc, char** argv) {
   if (argc != 2) {
-    std::fprintf(stderr, "usage: show_png PICTURE.png\n");
+    std::fprintf(stderr, "usage: show_png PICTURE\n");
     return 2;
   }
   epdimg::Planes planes;
   try {
-    const epdimg::LinearImage picture = epdimg::read_png(argv[1]);
-    planes = epdimg::to_planes(epdimg::panel_inks(picture, true, epdimg::Dither::kFloydSteinberg));
+    const epdimg::PanelPicture picture =
+        epdimg::read_panel_picture(argv[1], {epdimg::Scaling::kFit});
+    planes = epdimg::to_planes(epdimg::panel_inks(picture, epdimg::Dither::kFloydSteinberg));
   } catch (const epdimg::ImageError& e) {
     std::fprintf(stderr, "show_png: %s: %s\n", argv[1], e.what());
     return 1;

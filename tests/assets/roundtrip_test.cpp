@@ -69,7 +69,7 @@ epdsim::Picture shown_after_full_refresh(const std::uint8_t* black, const std::u
 
 epdimg::Planes planes_of(const std::filesystem::path& png) {
   return epdimg::to_planes(
-      epdimg::map_inks(epdimg::to_landscape(epdimg::read_png(png)), epdimg::Dither::kNone));
+      epdimg::map_inks(epdimg::to_landscape(epdimg::read_picture(png)), epdimg::Dither::kNone));
 }
 
 // Converts the PNG, sends it and checks every pixel the panel shows against landscape_pixel.

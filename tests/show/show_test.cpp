@@ -100,7 +100,7 @@ void PrintTo(const Fault& c, std::ostream* os) {
 const Fault kFaults[] = {
     {"no_picture", {}, "no picture"},
     {"missing_file", {"gone.png"}, "gone.png: no such file"},
-    {"not_a_png", {"NOTPNG"}, "not a PNG file"},
+    {"not_a_picture", {"NOTPNG"}, "not a picture file"},
     {"wrong_size", {"SMALL"}, "picture is 40 x 16; the panel takes 250 x 122 or 122 x 250"},
     {"two_pictures", {"PICTURE", "PICTURE"}, "more than one picture"},
     {"unknown_option", {"--colour", "PICTURE"}, "unknown option '--colour'"},

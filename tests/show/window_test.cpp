@@ -70,7 +70,7 @@ class WindowTest : public testing::TestWithParam<epdsim::PartialModel> {
                        epdtest::rgb_png(250, 122, [](int x, int y) { return scattered(x, y, 1); }));
     show({(dir_ / "base.png").string()});
     return epdimg::from_planes(
-        epdimg::to_planes(epdimg::map_inks(epdimg::read_png(dir_ / "base.png"), {})));
+        epdimg::to_planes(epdimg::map_inks(epdimg::read_picture(dir_ / "base.png"), {})));
   }
 
   // Shows a scattered window and marks what it should show on `expected`: its black pixels

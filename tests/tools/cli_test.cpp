@@ -62,13 +62,13 @@ const BadInput kBadInputs[] = {
      },
      "photo.png: no such file"},
     {"empty_file", [](const epdtest::TempDir& dir) { return input(dir, "photo.png", {}); },
-     "photo.png: not a PNG file"},
+     "photo.png: not a picture file"},
     {"text_file",
      [](const epdtest::TempDir& dir) {
        const std::string text = "this is not a picture\n";
        return input(dir, "photo.png", {text.begin(), text.end()});
      },
-     "photo.png: not a PNG file"},
+     "photo.png: not a picture file"},
     {"directory",
      [](const epdtest::TempDir& dir) -> std::vector<std::string> {
        std::filesystem::create_directory(dir / "photo.png");
@@ -353,7 +353,8 @@ TEST(Program, ExitStatusAndStreams) {
                                .append((dir / "x.cpp").string())
                                .append("'");
   EXPECT_EQ(shell(args), 1);
-  EXPECT_EQ(text(err), "epd-image: " + (dir / "photo.png").string() + ": not a PNG file\n");
+  EXPECT_EQ(text(err), "epd-image: " + (dir / "photo.png").string() +
+                           ": not a picture file (epd-image reads PNG, JPEG and binary PNM)\n");
   EXPECT_FALSE(std::filesystem::exists(dir / "x.cpp"));
 }
 

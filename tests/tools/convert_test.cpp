@@ -37,7 +37,7 @@ class ConvertTest : public testing::Test {
 
   epdimg::InkImage inks(const epdtest::PngPicture& picture, epdimg::Dither dither) {
     epdtest::write_png(dir_ / "inks.png", picture);
-    return epdimg::map_inks(epdimg::read_png(dir_ / "inks.png"), dither);
+    return epdimg::map_inks(epdimg::read_picture(dir_ / "inks.png"), dither);
   }
 
   epdtest::TempDir dir_;
@@ -321,7 +321,7 @@ TEST_P(DitherTest, PinkDithersToRedAndWhiteNeverBlackAndRedAtOnce) {
   });
   epdtest::write_png(dir_ / "hues.png", hues);
   const epdimg::Planes planes =
-      epdimg::to_planes(epdimg::map_inks(epdimg::read_png(dir_ / "hues.png"), kernel()));
+      epdimg::to_planes(epdimg::map_inks(epdimg::read_picture(dir_ / "hues.png"), kernel()));
   for (std::size_t i = 0; i < planes.black.size(); ++i) {
     ASSERT_EQ(~planes.black[i] & ~planes.red[i] & 0xFF, 0) << "byte " << i;
   }

@@ -1,6 +1,8 @@
 // Every PNG colour type and bit depth reads to the same inks; transparency lies on white.
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include "tests/tools/png_files.h"
 #include "tools/image/image.h"
 
@@ -93,7 +95,7 @@ TEST_P(ColourTypeTest, ReadsToTheSameInks) {
   epdtest::write_png(dir / "in.png", marked_picture(form.color_type, form.bit_depth));
 
   const epdimg::InkImage inks =
-      epdimg::map_inks(epdimg::read_png(dir / "in.png"), epdimg::Dither::kNone);
+      epdimg::map_inks(epdimg::read_picture(dir / "in.png"), epdimg::Dither::kNone);
 
   ASSERT_EQ(inks.width, kW);
   ASSERT_EQ(inks.height, kH);
@@ -196,18 +198,59 @@ std::vector<epdimg::Linear> libpng_light(const std::filesystem::path& path) {
   return light;
 }
 
+// The light of a picture with a gamma of its own, worked out from its samples: each one
+// raised to the power the gamma chunk gives, laid on white by its alpha.
+std::vector<epdimg::Linear> gamma_light(const PngPicture& picture) {
+  const float top = static_cast<float>((1 << picture.bit_depth) - 1);
+  const auto light = [&](float v) {
+    return std::pow(v / top, static_cast<float>(1 / picture.gamma));
+  };
+  const auto on_white = [](float c, float alpha) { return c * alpha + (1 - alpha); };
+  const int n = epdtest::channels(picture.color_type);
+  std::vector<epdimg::Linear> out;
+  for (std::size_t i = 0; i < picture.samples.size(); i += static_cast<std::size_t>(n)) {
+    float rgb[3];
+    float alpha = 1;
+    if (picture.color_type == PNG_COLOR_TYPE_PALETTE) {
+      const png_color& c = picture.palette[picture.samples[i]];
+      const float top8 = 255;
+      rgb[0] = std::pow(c.red / top8, static_cast<float>(1 / picture.gamma));
+      rgb[1] = std::pow(c.green / top8, static_cast<float>(1 / picture.gamma));
+      rgb[2] = std::pow(c.blue / top8, static_cast<float>(1 / picture.gamma));
+      alpha = picture.palette_alpha[picture.samples[i]] / top8;
+    } else {
+      for (int k = 0; k < 3; ++k) {
+        rgb[k] = light(picture.samples[i + static_cast<std::size_t>(n >= 3 ? k : 0)]);
+      }
+      if (n == 2 || n == 4) {
+        alpha = picture.samples[i + static_cast<std::size_t>(n - 1)] / top;
+      }
+    }
+    out.push_back({on_white(rgb[0], alpha), on_white(rgb[1], alpha), on_white(rgb[2], alpha)});
+  }
+  return out;
+}
+
 class StoredTest : public testing::TestWithParam<Stored> {};
 
-TEST_P(StoredTest, ReadsToExactlyTheLightOfLibpngsReading) {
+// Exactly the light of libpng's sRGB reading; with a gamma of the file's own, the light of
+// that gamma (libpng's eight-bit reading would round it to sRGB).
+TEST_P(StoredTest, ReadsToTheLightOfLibpngsReading) {
+  const Stored& stored = GetParam();
+  const bool own_gamma = stored.gamma != 0 && std::abs(stored.gamma - 1 / 2.2) > 1e-4;
   epdtest::TempDir dir;
-  epdtest::write_png(dir / "in.png", random_picture(GetParam()));
-  const epdimg::LinearImage got = epdimg::read_png(dir / "in.png");
-  const std::vector<epdimg::Linear> want = libpng_light(dir / "in.png");
+  const PngPicture picture = random_picture(stored);
+  epdtest::write_png(dir / "in.png", picture);
+  const epdimg::LinearImage got = epdimg::read_picture(dir / "in.png");
+  const std::vector<epdimg::Linear> want =
+      own_gamma ? gamma_light(picture) : libpng_light(dir / "in.png");
+  const float tolerance = own_gamma ? 1e-6f : 0;
   ASSERT_EQ(got.pixels.size(), want.size());
   for (std::size_t i = 0; i < want.size(); ++i) {
     const epdimg::Linear& a = got.pixels[i];
     const epdimg::Linear& b = want[i];
-    ASSERT_TRUE(a.r == b.r && a.g == b.g && a.b == b.b)
+    ASSERT_TRUE(std::abs(a.r - b.r) <= tolerance && std::abs(a.g - b.g) <= tolerance &&
+                std::abs(a.b - b.b) <= tolerance)
         << "pixel " << i << ": " << a.r << "," << a.g << "," << a.b << " against " << b.r << ","
         << b.g << "," << b.b;
   }
@@ -266,7 +309,7 @@ TEST(ReadPng, PartialAlphaBlendsWithWhiteInLinearLight) {
   epdtest::write_png(dir / "rgba.png", rgba);
 
   for (const char* name : {"grey.png", "rgba.png"}) {
-    const epdimg::LinearImage image = epdimg::read_png(dir / name);
+    const epdimg::LinearImage image = epdimg::read_picture(dir / name);
     ASSERT_EQ(image.pixels.size(), 2u) << name;
     EXPECT_NEAR(image.at(0, 0).g, 0.5, 0.01) << name;
     EXPECT_FLOAT_EQ(image.at(1, 0).r, 1.0f) << name;

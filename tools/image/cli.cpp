@@ -1,6 +1,7 @@
 #include "tools/image/cli.h"
 
 #include <algorithm>
+#include <cctype>
 #include <optional>
 #include <ostream>
 
@@ -10,25 +11,24 @@
 namespace epdimg {
 namespace {
 
-constexpr const char* kUsage = R"(Usage: epd-image [options] [--] INPUT.png -o OUTPUT
+constexpr const char* kUsage = R"(Usage: epd-image [options] [--] INPUT -o OUTPUT
 
-Converts a PNG into a picture for the {portrait} white/black/red panel: two plane bitmaps
+Converts a picture into a picture for the {portrait} white/black/red panel: two plane bitmaps
 (black and red) of {rows} rows of {row_bytes} bytes, or, with --glyph, window pictures for the clock.
 
 Options:
   -o, --output FILE     where to write (required), - for standard output; a file is
                         written whole or not at all
-  --format c|raw|png    c: C source with the tables, which compiles as C and as C++
-                        (default, unless FILE ends in .png or .bin/.raw); raw: the black
-                        plane then the red plane, {planes_bytes} bytes; png: a preview of
-                        what the panel shows
+  --format c|raw|png    c: C source with the tables, which compiles as C and as C++;
+                        raw: the black plane then the red plane, {planes_bytes} bytes; png:
+                        a preview of what the panel shows. Without it the format follows
+                        FILE's name: .png png, .bin or .raw raw, anything else C source;
+                        a picture format epd-image does not write (x.jpg) is refused
   --dither none|floyd|atkinson|floyd-lab
                         none: every pixel takes the nearest panel colour (default);
                         floyd: Floyd-Steinberg error diffusion; atkinson: Atkinson's;
                         floyd-lab: Floyd-Steinberg in CIELAB, as earlier versions did
-  --fit                 scale a picture of any other size into {landscape} (wide
-                        pictures) or {portrait} (tall ones), keeping its shape, on white
-  --name-black NAME     name of the black table in C output (default image_black)
+{framing}  --name-black NAME     name of the black table in C output (default image_black)
   --name-red NAME       name of the red table in C output (default image_red)
   --glyph ROWSxCOLUMNS  write window pictures (such as 32x64) instead of planes
   --name NAME           name of the glyph table in C output (default glyphs)
@@ -37,8 +37,12 @@ Options:
   --include HEADER      put #include "HEADER" at the top of C output instead
   -h, --help            show this text
 
-Pictures. INPUT is {landscape} (landscape) or {portrait} (portrait); any PNG colour type and
-bit depth, transparency laid on white. The panel is seen in landscape, its picture row 0
+Pictures. INPUT is a PNG (any colour type, bit depth and interlace), a JPEG (turned as
+its EXIF orientation says) or a binary PNM (P4, P5, P6), told by its first bytes, never by
+its name; - reads standard input. It is {landscape} (landscape) or {portrait} (portrait),
+or any size with --fit or --fill; transparency is laid on white. Colours are sRGB unless a
+PNG says otherwise. Pictures of any size are read a row at a time: epd-image takes at most
+about {memory} MB, whatever the picture (up to {max_pixels} million pixels). The panel is seen in landscape, its picture row 0
 at the left edge and picture column 0 at the top: landscape pixel (x, y) is picture row x,
 picture column y. A portrait picture is that view turned a quarter clockwise: portrait
 pixel (px, py) is picture row py, picture column {last_column} - px. In the planes, byte 0 of a row
@@ -77,7 +81,7 @@ struct Options {
   std::string output;
   std::optional<Format> format;
   Dither dither = Dither::kNone;
-  bool fit = false;
+  FramingOptions framing;
   std::optional<GlyphShape> glyph;
   std::string name_black = "image_black";
   std::string name_red = "image_red";
@@ -115,18 +119,62 @@ std::string header_name(const std::string& value) {
   return value;
 }
 
+struct Extension {
+  const char* name;
+  std::optional<Format> format;  // none: a picture format epd-image does not write
+};
+
+constexpr Extension kExtensions[] = {{".png", Format::kPng},
+                                     {".bin", Format::kRaw},
+                                     {".raw", Format::kRaw},
+                                     {".c", Format::kSource},
+                                     {".cc", Format::kSource},
+                                     {".cpp", Format::kSource},
+                                     {".cxx", Format::kSource},
+                                     {".h", Format::kSource},
+                                     {".hpp", Format::kSource},
+                                     {".inc", Format::kSource},
+                                     {".jpg", {}},
+                                     {".jpeg", {}},
+                                     {".gif", {}},
+                                     {".bmp", {}},
+                                     {".webp", {}},
+                                     {".tif", {}},
+                                     {".tiff", {}},
+                                     {".pbm", {}},
+                                     {".pgm", {}},
+                                     {".ppm", {}},
+                                     {".pnm", {}},
+                                     {".heic", {}},
+                                     {".avif", {}}};
+
+const Extension* known_extension(const std::string& path) {
+  std::string ext = std::filesystem::path(path).extension().string();
+  std::transform(ext.begin(), ext.end(), ext.begin(),
+                 [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+  for (const Extension& e : kExtensions) {
+    if (ext == e.name) {
+      return &e;
+    }
+  }
+  return nullptr;
+}
+
+// The format asked for, or else the one the output's name says; throws ImageError for a
+// name that says a picture format epd-image does not write.
 Format format_for(const Options& options) {
   if (options.format) {
     return *options.format;
   }
-  const std::string ext = std::filesystem::path(options.output).extension().string();
-  if (ext == ".png") {
-    return Format::kPng;
+  const Extension* ext = options.output == "-" ? nullptr : known_extension(options.output);
+  if (ext && !ext->format) {
+    std::string format = ext->name + 1;
+    std::transform(format.begin(), format.end(), format.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::toupper(c)); });
+    throw ImageError(options.output + ": epd-image writes C source, raw planes or a PNG " +
+                     "preview, not " + format + " (name it .c, .bin or .png, or give --format)");
   }
-  if (ext == ".bin" || ext == ".raw") {
-    return Format::kRaw;
-  }
-  return Format::kSource;
+  return ext ? *ext->format : Format::kSource;
 }
 
 void take_input(Options& options, const std::string& arg) {
@@ -148,9 +196,7 @@ bool take_option(Options& options, ArgReader& reader) {
     options.format = parse_format(reader.value());
   } else if (name == "--dither") {
     options.dither = parse_dither(reader.value());
-  } else if (name == "--fit") {
-    reader.no_value();
-    options.fit = true;
+  } else if (take_framing_option(reader, options.framing)) {
   } else if (name == "--glyph") {
     options.glyph = parse_glyph_shape(reader.value());
   } else if (name == "--name-black") {
@@ -191,9 +237,12 @@ Options parse(const std::vector<std::string>& args) {
   if (options.output.empty()) {
     throw ImageError("no output file: give -o FILE");
   }
-  if (options.glyph && options.fit) {
-    throw ImageError("--fit does not apply to --glyph: glyph strips are taken at their size");
+  if (options.glyph && !options.framing.first.empty()) {
+    throw ImageError(options.framing.first +
+                     " does not apply to --glyph: glyph strips are taken at their size");
   }
+  check_framing(options.framing);
+  format_for(options);
   if (options.name_black == options.name_red) {
     throw ImageError("--name-black and --name-red must differ");
   }
@@ -214,8 +263,14 @@ std::vector<std::uint8_t> as_bytes(const std::string& text) {
   return {text.begin(), text.end()};
 }
 
+// The input as messages and the C source's heading name it.
+std::string input_name(const Options& options) {
+  return options.input == "-" ? "standard input" : options.input;
+}
+
 std::string source_name(const Options& options) {
-  return std::filesystem::path(options.input).filename().string();
+  return options.input == "-" ? input_name(options)
+                              : std::filesystem::path(options.input).filename().string();
 }
 
 // What the C source includes: the header given, or the one written beside it.
@@ -248,8 +303,8 @@ struct Conversion {
 };
 
 Conversion picture_output(const Options& options) {
-  const PanelPicture picture = read_panel_picture(options.input, options.fit);
-  const InkImage inks = map_inks(to_landscape(picture.image), options.dither);
+  const PanelPicture picture = read_panel_picture(options.input, options.framing.framing);
+  const InkImage inks = panel_inks(picture, options.dither);
   Conversion result{{}, single_ink_warning(picture.one_colour, inks, options.dither)};
   const Planes planes = to_planes(inks);
   switch (format_for(options)) {
@@ -279,7 +334,7 @@ Conversion picture_output(const Options& options) {
 
 Conversion glyph_output(const Options& options) {
   const GlyphShape shape = *options.glyph;
-  const LinearImage image = read_png(
+  const LinearImage image = read_picture(
       options.input, [shape](int width, int height) { check_glyph_strip(width, height, shape); });
   const InkImage inks = map_inks(image, options.dither);
   Conversion result{{}, single_ink_warning(image, inks, options.dither)};
@@ -310,8 +365,15 @@ Conversion convert(const Options& options) {
   try {
     return options.glyph ? glyph_output(options) : picture_output(options);
   } catch (const ImageError& e) {
-    throw ImageError(options.input + ": " + e.what());
+    throw ImageError(input_name(options) + ": " + e.what());
   }
+}
+
+std::string usage() {
+  std::string text = kUsage;
+  const std::string framing = "{framing}";
+  text.replace(text.find(framing), framing.size(), kFramingUsage);
+  return panel_text(text);
 }
 
 }  // namespace
@@ -320,13 +382,13 @@ int run(const std::vector<std::string>& args, std::ostream& out, std::ostream& e
   try {
     const Options options = parse(args);
     if (options.help) {
-      out << panel_text(kUsage);
+      out << usage();
       return 0;
     }
     const Conversion conversion = convert(options);
     write_outputs(conversion.files);
     if (!conversion.warning.empty()) {
-      err << "epd-image: warning: " << options.input << ": " << conversion.warning << "\n";
+      err << "epd-image: warning: " << input_name(options) << ": " << conversion.warning << "\n";
     }
     return 0;
   } catch (const std::exception& e) {

@@ -9,6 +9,7 @@
 
 #include "tools/image/image.h"
 #include "tools/image/lab.h"
+#include "tools/image/rows.h"
 
 namespace epdimg {
 namespace {
@@ -46,14 +47,17 @@ std::uint8_t linear_to_srgb(float linear) {
   return static_cast<std::uint8_t>(std::lround(std::clamp(v, 0.0f, 1.0f) * 255));
 }
 
+// The sRGB transfer curve, from a sample in [0, 1] to light.
+float srgb_curve(float v) {
+  return v <= 0.04045f ? v / 12.92f : std::pow((v + 0.055f) / 1.055f, 2.4f);
+}
+
 // Every 8-bit sRGB value in linear light, worked out once: the transfer curve's power is the
 // costliest step of reading a large picture.
 std::array<float, 256> srgb_table() {
   std::array<float, 256> table{};
   for (int i = 0; i < 256; ++i) {
-    const float v = static_cast<float>(i) / 255.0f;
-    table[static_cast<std::size_t>(i)] =
-        v <= 0.04045f ? v / 12.92f : std::pow((v + 0.055f) / 1.055f, 2.4f);
+    table[static_cast<std::size_t>(i)] = srgb_curve(static_cast<float>(i) / 255.0f);
   }
   return table;
 }
@@ -180,6 +184,22 @@ Srgb8 blend_in_lab(Srgb8 from, Srgb8 to, double t) {
 
 const std::array<float, 256>& srgb_to_linear_table() {
   static const std::array<float, 256> table = srgb_table();
+  return table;
+}
+
+// v / max is the same number in every depth (100 / 255 and 25700 / 65535 round alike), so
+// the same colour stored in 8 or 16 bits gives the same light.
+std::vector<float> transfer_table(int max_value, float gamma) {
+  std::vector<float> table(static_cast<std::size_t>(max_value) + 1);
+  for (int i = 0; i <= max_value; ++i) {
+    const float v = static_cast<float>(i) / static_cast<float>(max_value);
+    table[static_cast<std::size_t>(i)] = gamma == 0 ? srgb_curve(v) : std::pow(v, gamma);
+  }
+  return table;
+}
+
+const std::vector<float>& srgb16_to_linear_table() {
+  static const std::vector<float> table = transfer_table(65535, 0);
   return table;
 }
 

@@ -75,17 +75,6 @@ Size scaled_size(Size from, Size into) {
           std::clamp(static_cast<int>(std::lround(from.height * scale)), 1, into.height)};
 }
 
-LinearImage letterbox(const LinearImage& scaled, int width, int height) {
-  LinearImage out{width, height, std::vector<Linear>(static_cast<std::size_t>(width) * height)};
-  const int left = (width - scaled.width) / 2;
-  const int top = (height - scaled.height) / 2;
-  for (int y = 0; y < scaled.height; ++y) {
-    std::copy_n(&scaled.pixels[static_cast<std::size_t>(y) * scaled.width], scaled.width,
-                &out.pixels[static_cast<std::size_t>(top + y) * width + left]);
-  }
-  return out;
-}
-
 Size fit_target(Size picture) {
   if (picture.width >= picture.height) {
     return {kLandscapeWidth, kLandscapeHeight};
@@ -105,7 +94,7 @@ LinearImage fit(const LinearImage& image, int width, int height) {
                 scaler.next_row());
     scaler.take_row();
   }
-  return letterbox(scaler.finish(), width, height);
+  return place(scaler.finish(), {width, height}, Gravity::kCenter, {1, 1, 1});
 }
 
 void check_panel_size(int width, int height) {

@@ -1,8 +1,9 @@
-// Picture conversion for the panel: PNG in, the panel's three inks out, laid out as the
-// two plane bitmaps of a full picture or as the window pictures of the clock glyphs.
+// Picture conversion for the panel: PNG, JPEG or PNM in, the panel's three inks out, laid out as
+// the two plane bitmaps of a full picture or as the window pictures of the clock glyphs.
 #pragma once
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
 #include <filesystem>
 #include <functional>
@@ -71,12 +72,35 @@ Srgb8 blend_in_lab(Srgb8 from, Srgb8 to, double t);
 // What a caller can take: throws ImageError for a picture size it cannot use.
 using SizeCheck = std::function<void(int width, int height)>;
 
-// Any PNG that libpng reads (palette, grey, grey+alpha, RGB, RGBA, 1 to 16 bits), composited
-// on white. Throws ImageError for a missing, non-PNG, truncated or oversized file, for one
-// that libpng finds damaged (its warnings included) or whose palette indices run past its
-// palette, and for whatever `check_size` refuses: it is given the size from the file's
-// header, before any pixel is decoded.
-LinearImage read_png(const std::filesystem::path& path, const SizeCheck& check_size = {});
+// The most pixels a picture may have, judged from its header before any pixel is decoded: a
+// 200-megapixel photograph passes, a tiny file that claims a vast size does not.
+inline constexpr std::uint64_t kMaxPixels = 250'000'000;
+
+// The most memory reading and converting a picture takes, whatever its size: files are read
+// a block at a time and pictures a row at a time.
+inline constexpr int kMemoryBoundMegabytes = 64;
+
+// A picture file: PNG (every colour type, bit depth and interlace), JPEG (baseline or
+// progressive, turned as its EXIF orientation says), or binary PNM (P4, P5, P6). The format
+// is told by the file's first bytes, never by its name; "-" is standard input. Colours are
+// sRGB unless the file says otherwise (a PNG's gamma); transparency lies on white. Throws
+// ImageError for a missing, unknown, truncated, damaged or oversized file (warnings of the
+// PNG and JPEG libraries count as damage, and so do palette indices past the palette), and
+// for whatever `check_size` refuses: it is given the size the picture is shown at, before
+// any pixel is decoded.
+LinearImage read_picture(const std::string& path, const SizeCheck& check_size = {});
+
+// A picture held in memory, 8 bits a sample: grey, RGB, or RGB with (straight) alpha, the
+// forms of a Pillow image in mode "L", "RGB" or "RGBA". `stride` is the bytes from a row to
+// the next.
+enum class PixelFormat { kGrey, kRgb, kRgba };
+struct PixelView {
+  int width = 0;
+  int height = 0;
+  PixelFormat format = PixelFormat::kRgb;
+  const std::uint8_t* data = nullptr;
+  std::size_t stride = 0;
+};
 
 // ---- Geometry ----------------------------------------------------------------------------
 
@@ -90,12 +114,40 @@ void check_panel_size(int width, int height);
 // portrait pixel (px, py) is landscape pixel (py, 121 - px). Other sizes throw ImageError.
 LinearImage to_landscape(const LinearImage& image);
 
+// The picture turned `degrees` clockwise: 0, 90, 180 or 270.
+LinearImage turned(const LinearImage& image, int degrees);
+
 // The shape --fit scales into: landscape for wide pictures, portrait for tall ones.
 struct Size {
   int width;
   int height;
 };
 Size fit_target(const LinearImage& image);
+
+// How a picture is laid on the panel, in the order of the steps: turned (after the file's
+// own orientation) by `rotate` degrees clockwise; then, unless it has the panel's size in
+// either orientation, scaled: kFit to lie within the panel whole, on margins of
+// `background`; kFill to cover the panel, the overflow cut off. `gravity` says where a
+// fitted picture lies, or which part of a filled one is kept. Scaling averages areas in
+// linear light. A wide picture takes the landscape view, a tall one the portrait view.
+enum class Scaling { kNone, kFit, kFill };
+enum class Gravity {
+  kCenter,
+  kNorth,
+  kNorthEast,
+  kEast,
+  kSouthEast,
+  kSouth,
+  kSouthWest,
+  kWest,
+  kNorthWest
+};
+struct Framing {
+  Scaling scaling = Scaling::kNone;  // kNone: the picture must have the panel's size
+  Gravity gravity = Gravity::kCenter;
+  int rotate = 0;  // 0, 90, 180 or 270
+  Ink background = Ink::kWhite;
+};
 
 // ---- Colour ------------------------------------------------------------------------------
 
@@ -110,20 +162,21 @@ InkImage map_inks(const LinearImage& image, Dither dither);
 
 // ---- Whole pictures ----------------------------------------------------------------------
 
-// What the panel will show of a picture, in the landscape view: a picture of the panel's
-// size in either orientation as it is, or with `fit` one of any other size scaled into it.
-// Throws ImageError for another size without `fit`.
-InkImage panel_inks(const LinearImage& picture, bool fit, Dither dither);
-
-// A picture read for the panel: the file as read_png reads it, or with `fit` and a size other
-// than the panel's, fit() of it into fit_target(). A picture to fit is scaled row by row as
-// it is decoded, so that a large one never lies in memory whole. Without `fit` a size other
-// than the panel's throws ImageError, judged before any pixel is decoded.
+// A picture framed for the panel: of the panel's size, in landscape or portrait (give it to
+// to_landscape(), then map_inks()), and whether every pixel the source had was of one colour
+// (for single_ink_warning()). It is read a row at a time into the scaler, so that memory
+// stays within kMemoryBoundMegabytes whatever the picture's size; a size that the framing
+// cannot take throws ImageError before any pixel is decoded.
 struct PanelPicture {
-  LinearImage image;        // of the panel's size, in landscape or portrait
-  bool one_colour = false;  // whether every pixel of the file has the same colour
+  LinearImage image;
+  bool one_colour = false;
 };
-PanelPicture read_panel_picture(const std::filesystem::path& path, bool fit);
+PanelPicture read_panel_picture(const std::string& path, const Framing& framing);
+PanelPicture panel_picture(const PixelView& pixels, const Framing& framing);
+PanelPicture panel_picture(const LinearImage& picture, const Framing& framing);
+
+// What the panel will show of a framed picture, in the landscape view.
+InkImage panel_inks(const PanelPicture& picture, Dither dither);
 
 // One line for a conversion that lost the picture: every pixel came out the same ink
 // although the picture has more than one colour (a light blue comes out all white without
@@ -207,7 +260,8 @@ bool is_identifier(const std::string& name);
 
 // `text` with the panel's facts put in for their names: {landscape} and {portrait} (the
 // picture sizes, "W x H"), {rows}, {row_bytes}, {row_bits}, {last_column}, {planes_bytes}
-// (both planes), and {white}, {black} and {red} (the inks as RRGGBB).
+// (both planes), {white}, {black} and {red} (the inks as RRGGBB), and the converter's own
+// bounds: {memory} (megabytes) and {max_pixels} (millions of pixels).
 std::string panel_text(std::string_view text);
 
 }  // namespace epdimg

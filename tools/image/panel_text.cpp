@@ -32,6 +32,8 @@ std::string panel_text(std::string_view text) {
       {"white", hex_rgb(EPD_INK_WHITE_RGB)},
       {"black", hex_rgb(EPD_INK_BLACK_RGB)},
       {"red", hex_rgb(EPD_INK_RED_RGB)},
+      {"memory", std::to_string(kMemoryBoundMegabytes)},
+      {"max_pixels", std::to_string(kMaxPixels / 1'000'000)},
   };
   std::string out;
   while (!text.empty()) {

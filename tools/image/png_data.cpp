@@ -99,12 +99,20 @@ void unfilter(int filter, std::uint8_t* row, const std::uint8_t* up, std::size_t
       return unfilter_with_step<2>(filter, row, up, bytes);
     case 3:
       return unfilter_with_step<3>(filter, row, up, bytes);
-    default:  // four bytes a pixel, the most of eight bits a sample
+    case 4:
       return unfilter_with_step<4>(filter, row, up, bytes);
+    case 6:
+      return unfilter_with_step<6>(filter, row, up, bytes);
+    default:  // eight bytes a pixel, the most there are
+      return unfilter_with_step<8>(filter, row, up, bytes);
   }
 }
 
 }  // namespace
+
+bool PictureData::built() {
+  return true;
+}
 
 std::optional<PictureData> PictureData::find(std::vector<std::uint8_t>& file) {
   std::vector<Piece> pieces;

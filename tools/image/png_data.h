@@ -20,6 +20,8 @@ struct RowLayout {
 
 class PictureData {
  public:
+  // Whether the build has the quick path.
+  static bool built();
   // The picture chunks of `file`, a PNG file whose chunks before them libpng has read; empty
   // when the file is laid out otherwise or the quick path is not built.
   static std::optional<PictureData> find(std::vector<std::uint8_t>& file);

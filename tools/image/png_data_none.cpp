@@ -3,6 +3,10 @@
 
 namespace epdimg {
 
+bool PictureData::built() {
+  return false;
+}
+
 std::optional<PictureData> PictureData::find(std::vector<std::uint8_t>&) {
   return std::nullopt;
 }

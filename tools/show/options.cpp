@@ -11,14 +11,12 @@ namespace {
 
 using epdimg::ImageError;
 
-constexpr const char* kUsage = R"(Usage: epd-show [options] [--] PICTURE.png
+constexpr const char* kUsage = R"(Usage: epd-show [options] [--] PICTURE
 
 Puts a picture on the panel, then puts the panel into deep sleep.
 
 Options:
-  --fit                 scale a picture of any other size into {landscape} (wide
-                        pictures) or {portrait} (tall ones), keeping its shape, on white
-  --dither none|floyd|atkinson|floyd-lab
+{framing}  --dither none|floyd|atkinson|floyd-lab
                         none: every pixel takes the nearest panel colour (default);
                         floyd, atkinson, floyd-lab: error diffusion, as epd-image's
   --fast                the fast initialisation and the fast refresh: quicker, but it
@@ -29,9 +27,12 @@ Options:
                         line (default {timeout}; fractions allowed)
   -h, --help            show this text
 
-Pictures are what epd-image takes: {landscape} (landscape) or {portrait} (portrait), any
-PNG colour type, transparency laid on white; the panel shows what `epd-image --format
-png` previews of the same picture with the same options. A whole picture goes in with
+Pictures are what epd-image takes: PNG, JPEG (turned as its EXIF orientation says) or
+binary PNM, told by their first bytes; - reads standard input. They are {landscape}
+(landscape) or {portrait} (portrait), or any size with --fit or --fill; transparency is laid
+on white. A picture of any size is read a row at a time, in at most about {memory} MB. The
+panel shows what `epd-image --format png` previews of the same picture with the same
+options. A whole picture goes in with
 the full initialisation and the base-map refresh, which also leaves it in the panel as
 the previous picture that partial refreshes compare against.
 
@@ -87,9 +88,7 @@ bool take_option(Options& options, epdimg::ArgReader& values) {
   if (name == "-h" || name == "--help") {
     values.no_value();
     options.help = true;
-  } else if (name == "--fit") {
-    values.no_value();
-    options.fit = true;
+  } else if (epdimg::take_framing_option(values, options.framing)) {
   } else if (name == "--fast") {
     values.no_value();
     options.fast = true;
@@ -111,9 +110,11 @@ void check(const Options& options) {
   if (options.picture.empty()) {
     throw ImageError("no picture (see --help)");
   }
-  if (options.window && options.fit) {
-    throw ImageError("--fit does not apply to --window: a window is taken at its size");
+  if (options.window && options.framing.framing.scaling != epdimg::Scaling::kNone) {
+    throw ImageError(options.framing.first +
+                     " does not apply to --window: a window is taken at its size");
   }
+  epdimg::check_framing(options.framing);
   if (options.window && options.fast) {
     throw ImageError("--fast does not apply to --window: a window has its partial refresh");
   }
@@ -142,7 +143,10 @@ Options parse(const std::vector<std::string>& args) {
 }
 
 std::string usage() {
-  std::string text = epdimg::panel_text(kUsage);
+  std::string text = kUsage;
+  const std::string framing = "{framing}";
+  text.replace(text.find(framing), framing.size(), epdimg::kFramingUsage);
+  text = epdimg::panel_text(text);
   const std::pair<std::string, std::string> facts[] = {
       {"{timeout}", std::to_string(kDefaultTimeout.count())},
       {"{height}", std::to_string(epdimg::kLandscapeHeight)},

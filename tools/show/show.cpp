@@ -1,6 +1,7 @@
 // The epd-show run: the picture first, so that a fault in it reaches nothing; then the
 // panel, under the watchdog.
 #include <ostream>
+#include <utility>
 
 #include "tools/show/panel.h"
 #include "tools/show/show.h"
@@ -29,17 +30,35 @@ struct Request {
   std::string warning;
 };
 
+// A window, turned as asked, is no larger than the panel: refused from its header before it
+// is decoded.
+epdimg::LinearImage read_window(const Options& options) {
+  const int rotate = options.framing.framing.rotate;
+  const auto check = [rotate](int width, int height) {
+    if (rotate % 180 != 0) {
+      std::swap(width, height);
+    }
+    if (width > epdimg::kLandscapeWidth || height > epdimg::kLandscapeHeight) {
+      throw ImageError("picture is " + std::to_string(width) + " x " + std::to_string(height) +
+                       epdimg::panel_text("; a window fits within the panel's {landscape}"));
+    }
+  };
+  return epdimg::turned(epdimg::read_picture(options.picture, check), rotate);
+}
+
 Request prepare(const Options& options) {
   try {
-    const epdimg::LinearImage picture = epdimg::read_png(options.picture);
     Request request;
     if (options.window) {
+      const epdimg::LinearImage picture = read_window(options);
       const epdimg::InkImage inks = epdimg::map_inks(picture, options.dither);
       request.warning = epdimg::single_ink_warning(picture, inks, options.dither);
       request.window = panel_window(inks, *options.window);
     } else {
-      const epdimg::InkImage inks = epdimg::panel_inks(picture, options.fit, options.dither);
-      request.warning = epdimg::single_ink_warning(picture, inks, options.dither);
+      const epdimg::PanelPicture picture =
+          epdimg::read_panel_picture(options.picture, options.framing.framing);
+      const epdimg::InkImage inks = epdimg::panel_inks(picture, options.dither);
+      request.warning = epdimg::single_ink_warning(picture.one_colour, inks, options.dither);
       request.planes = epdimg::to_planes(inks);
     }
     return request;

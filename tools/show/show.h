@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "tools/image/args.h"
 #include "tools/image/image.h"
 
 namespace epdshow {
@@ -31,7 +32,7 @@ struct WindowPlace {
 struct Options {
   bool help = false;
   std::string picture;
-  bool fit = false;
+  epdimg::FramingOptions framing;
   epdimg::Dither dither = epdimg::Dither::kNone;
   bool fast = false;
   std::optional<WindowPlace> window;

@@ -1,0 +1,203 @@
+// Laying a picture on the panel as it is read: turned, scaled to fit or to fill, and placed
+// by its gravity on margins of the background colour.
+//
+// The scaler takes the rows as they are stored and scales them to the size that the turned
+// picture is to have, turned back; the small result is then turned. So a picture of any
+// size and orientation is held only as its scaled rows.
+#include <algorithm>
+#include <cmath>
+#include <optional>
+
+#include "tools/image/image.h"
+#include "tools/image/orientation.h"
+#include "tools/image/rows.h"
+#include "tools/image/scaling.h"
+
+namespace epdimg {
+namespace {
+
+bool panel_size(Size size) {
+  return (size.width == kLandscapeWidth && size.height == kLandscapeHeight) ||
+         (size.width == kLandscapeHeight && size.height == kLandscapeWidth);
+}
+
+bool same(const Linear& a, const Linear& b) {
+  return a.r == b.r && a.g == b.g && a.b == b.b;
+}
+
+// The margins' colour: an ink exactly, so that it comes out as that ink.
+Linear light_of(Ink ink) {
+  if (ink == Ink::kWhite) {
+    return {1, 1, 1};
+  }
+  const Srgb8 c = ink_colour(ink);
+  return {srgb_to_linear(c.r), srgb_to_linear(c.g), srgb_to_linear(c.b)};
+}
+
+// Takes a picture's rows, scaling them when it is to be fitted or filled, and sees whether
+// every pixel has the colour of the first.
+class FramedRows : public RowSink {
+ public:
+  explicit FramedRows(const Framing& framing) : framing_(framing) {}
+
+  void begin(const PictureShape& shape) override {
+    orientation_ = shape.orientation.turned(framing_.rotate);
+    width_ = shape.width;
+    const Size shown = orientation_.shown({shape.width, shape.height});
+    if (framing_.scaling == Scaling::kNone || panel_size(shown)) {
+      check_panel_size(shown.width, shown.height);
+      whole_ = {shape.width, shape.height,
+                std::vector<Linear>(static_cast<std::size_t>(shape.width) * shape.height)};
+      return;
+    }
+    target_ = fit_target(shown);
+    const Size scaled = framing_.scaling == Scaling::kFit ? scaled_size(shown, target_)
+                                                          : cover_size(shown, target_);
+    scaler_.emplace(Size{shape.width, shape.height},
+                    orientation_.transpose ? Size{scaled.height, scaled.width} : scaled);
+  }
+  Linear* next_row() override {
+    if (scaler_) {
+      return scaler_->next_row();
+    }
+    return &whole_.pixels[static_cast<std::size_t>(rows_) * width_];
+  }
+  void take_row() override {
+    const Linear* row = next_row();
+    if (rows_ == 0) {
+      first_ = row[0];
+    }
+    one_colour_ = one_colour_ &&
+                  std::all_of(row, row + width_, [&](const Linear& c) { return same(c, first_); });
+    if (scaler_) {
+      scaler_->take_row();
+    }
+    ++rows_;
+  }
+
+  PanelPicture finish() {
+    LinearImage image = scaler_ ? scaler_->finish() : std::move(whole_);
+    if (!orientation_.upright()) {
+      image = orientation_.apply(image);
+    }
+    if (scaler_) {
+      image = place(image, target_, framing_.gravity, light_of(framing_.background));
+    }
+    return {std::move(image), one_colour_};
+  }
+
+ private:
+  Framing framing_;
+  Orientation orientation_;
+  int width_ = 0;  // of the stored rows
+  Size target_{0, 0};
+  int rows_ = 0;
+  std::optional<RowScaler> scaler_;
+  LinearImage whole_;
+  Linear first_;
+  bool one_colour_ = true;
+};
+
+// Where a picture begins along an axis with `free` pixels to spare (fewer than none when it
+// overflows): at the start, the middle or the end.
+int offset(int free, int side) {
+  return side < 0 ? 0 : side > 0 ? free : free / 2;
+}
+
+struct Sides {
+  int across;  // -1 west, 0 centre, 1 east
+  int down;    // -1 north, 0 centre, 1 south
+};
+
+Sides sides(Gravity gravity) {
+  switch (gravity) {
+    case Gravity::kNorth:
+      return {0, -1};
+    case Gravity::kNorthEast:
+      return {1, -1};
+    case Gravity::kEast:
+      return {1, 0};
+    case Gravity::kSouthEast:
+      return {1, 1};
+    case Gravity::kSouth:
+      return {0, 1};
+    case Gravity::kSouthWest:
+      return {-1, 1};
+    case Gravity::kWest:
+      return {-1, 0};
+    case Gravity::kNorthWest:
+      return {-1, -1};
+    case Gravity::kCenter:
+      break;
+  }
+  return {0, 0};
+}
+
+}  // namespace
+
+Size cover_size(Size from, Size into) {
+  const double scale = std::max(static_cast<double>(into.width) / from.width,
+                                static_cast<double>(into.height) / from.height);
+  return {std::max(into.width, static_cast<int>(std::lround(from.width * scale))),
+          std::max(into.height, static_cast<int>(std::lround(from.height * scale)))};
+}
+
+LinearImage place(const LinearImage& picture, Size into, Gravity gravity, Linear background) {
+  LinearImage out{
+      into.width, into.height,
+      std::vector<Linear>(static_cast<std::size_t>(into.width) * into.height, background)};
+  const Sides s = sides(gravity);
+  const int left = offset(into.width - picture.width, s.across);
+  const int top = offset(into.height - picture.height, s.down);
+  const int x0 = std::max(0, left);
+  const int x1 = std::min(into.width, left + picture.width);
+  for (int y = std::max(0, top); y < std::min(into.height, top + picture.height); ++y) {
+    std::copy(&picture.pixels[static_cast<std::size_t>(y - top) * picture.width + (x0 - left)],
+              &picture.pixels[static_cast<std::size_t>(y - top) * picture.width + (x1 - left)],
+              &out.pixels[static_cast<std::size_t>(y) * into.width + x0]);
+  }
+  return out;
+}
+
+PanelPicture read_panel_picture(const std::string& path, const Framing& framing) {
+  FramedRows rows(framing);
+  read_picture_rows(path, rows);
+  return rows.finish();
+}
+
+PanelPicture panel_picture(const PixelView& pixels, const Framing& framing) {
+  RowForm form;
+  form.layout = pixels.format == PixelFormat::kGrey  ? RowForm::Layout::kGrey
+                : pixels.format == PixelFormat::kRgb ? RowForm::Layout::kRgb
+                                                     : RowForm::Layout::kRgba;
+  form.width = pixels.width;
+  if (pixels.width <= 0 || pixels.height <= 0) {
+    throw ImageError("picture is " + std::to_string(pixels.width) + " x " +
+                     std::to_string(pixels.height) + ": it has no pixels");
+  }
+  const RowDecoder decoder(form);
+  FramedRows rows(framing);
+  rows.begin({pixels.width, pixels.height, {}});
+  for (int y = 0; y < pixels.height; ++y) {
+    decoder.decode(pixels.data + static_cast<std::size_t>(y) * pixels.stride, rows.next_row());
+    rows.take_row();
+  }
+  return rows.finish();
+}
+
+PanelPicture panel_picture(const LinearImage& picture, const Framing& framing) {
+  FramedRows rows(framing);
+  rows.begin({picture.width, picture.height, {}});
+  for (int y = 0; y < picture.height; ++y) {
+    std::copy_n(&picture.pixels[static_cast<std::size_t>(y) * picture.width], picture.width,
+                rows.next_row());
+    rows.take_row();
+  }
+  return rows.finish();
+}
+
+InkImage panel_inks(const PanelPicture& picture, Dither dither) {
+  return map_inks(to_landscape(picture.image), dither);
+}
+
+}  // namespace epdimg
