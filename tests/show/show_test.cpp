@@ -80,6 +80,12 @@ const Shown kShown[] = {
     {"portrait_dithered", 122, 250, {"--dither", "atkinson"}, "001-base.png"},
     {"any_size_fitted", 400, 90, {"--fit", "--dither", "floyd"}, "001-base.png"},
     {"fast", 250, 122, {"--fast", "--dither=floyd"}, "001-fast.png"},
+    {"filled_from_the_top", 300, 400, {"--fill", "--gravity", "north"}, "001-base.png"},
+    {"turned_and_fitted_on_red",
+     400,
+     90,
+     {"--rotate", "90", "--fit", "--background", "red", "--dither", "floyd"},
+     "001-base.png"},
 };
 
 INSTANTIATE_TEST_SUITE_P(Pictures, ShownTest, testing::ValuesIn(kShown),
@@ -114,6 +120,13 @@ const Fault kFaults[] = {
     {"window_off_a_byte", {"--window", "0,8", "SMALL"}, "must lie on the panel's byte"},
     {"window_with_fit", {"--window", "0,2", "--fit", "SMALL"}, "--fit does not apply"},
     {"window_with_fast", {"--fast", "--window", "0,2", "SMALL"}, "--fast does not apply"},
+    {"window_with_fill", {"--window", "0,2", "--fill", "SMALL"}, "--fill does not apply"},
+    {"window_larger_than_the_panel",
+     {"--window", "0,2", "PICTURE", "--rotate", "90"},
+     "picture is 122 x 250; a window fits within the panel's 250 x 122"},
+    {"fit_and_fill", {"--fit", "--fill", "PICTURE"}, "--fit and --fill exclude each other"},
+    {"gravity_alone", {"--gravity", "north", "PICTURE"}, "--gravity goes with --fit or --fill"},
+    {"bad_rotation", {"--rotate", "45", "PICTURE"}, "--rotate takes 0, 90, 180 or 270"},
     {"timeout_zero", {"--timeout", "0", "PICTURE"}, "--timeout takes a number of seconds"},
     {"timeout_words", {"--timeout", "soon", "PICTURE"}, "--timeout takes a number of seconds"},
 };

@@ -175,6 +175,48 @@ const BadInput kBadInputs[] = {
        return args;
      },
      "--fit does not apply to --glyph"},
+    {"rotate_with_glyphs",
+     [](const epdtest::TempDir& dir) {
+       auto args = input(dir, "good.png", good_png_bytes(dir));
+       args.insert(args.end(), {"--rotate", "90", "--glyph", "32x64"});
+       return args;
+     },
+     "--rotate does not apply to --glyph"},
+    {"fit_and_fill",
+     [](const epdtest::TempDir& dir) {
+       auto args = input(dir, "good.png", good_png_bytes(dir));
+       args.insert(args.end(), {"--fill", "--fit"});
+       return args;
+     },
+     "--fit and --fill exclude each other"},
+    {"background_with_fill",
+     [](const epdtest::TempDir& dir) {
+       auto args = input(dir, "good.png", good_png_bytes(dir));
+       args.insert(args.end(), {"--fill", "--background", "red"});
+       return args;
+     },
+     "--background colours the margins of --fit"},
+    {"bad_background",
+     [](const epdtest::TempDir& dir) {
+       auto args = input(dir, "good.png", good_png_bytes(dir));
+       args.insert(args.end(), {"--fit", "--background=blue"});
+       return args;
+     },
+     "--background takes white, black or red, not 'blue'"},
+    {"bad_gravity",
+     [](const epdtest::TempDir& dir) {
+       auto args = input(dir, "good.png", good_png_bytes(dir));
+       args.insert(args.end(), {"--fill", "--gravity", "up"});
+       return args;
+     },
+     "--gravity takes center, north, northeast"},
+    {"output_named_as_a_jpeg",
+     [](const epdtest::TempDir& dir) {
+       auto args = input(dir, "good.png", good_png_bytes(dir));
+       args.insert(args.end(), {"-o", (dir / "out.JPG").string()});
+       return args;
+     },
+     "out.JPG: epd-image writes C source, raw planes or a PNG preview, not JPG"},
 };
 
 class BadInputTest : public testing::TestWithParam<BadInput> {};
@@ -275,6 +317,9 @@ TEST(Cli, OutputFormatFollowsTheFileNameUnlessGiven) {
   ASSERT_EQ(run_tool({in, "-o", (dir / "a.png").string()}).status, 0);
   ASSERT_EQ(run_tool({in, "-o", (dir / "a.png.cpp").string()}).status, 0);
   ASSERT_EQ(run_tool({in, "--format", "raw", "-o", (dir / "b.png").string()}).status, 0);
+  // A name of a format epd-image does not write takes only what is asked for by name.
+  ASSERT_EQ(run_tool({in, "--format", "c", "-o", (dir / "c.jpg").string()}).status, 0);
+  EXPECT_EQ(epdtest::read_bytes(dir / "c.jpg").front(), '/');
   EXPECT_EQ(epdtest::read_bytes(dir / "a.bin").size(), 8000u);
   EXPECT_EQ(epdtest::read_bytes(dir / "a.raw"), epdtest::read_bytes(dir / "a.bin"));
   EXPECT_EQ(epdtest::read_rgb(dir / "a.png").width, 250);
@@ -282,7 +327,7 @@ TEST(Cli, OutputFormatFollowsTheFileNameUnlessGiven) {
   EXPECT_EQ(epdtest::read_bytes(dir / "b.png"), epdtest::read_bytes(dir / "a.bin"));
   // Only the outputs asked for: no temporary files left beside them.
   EXPECT_EQ(dir.files(), (std::vector<std::string>{"a.bin", "a.png", "a.png.cpp", "a.raw", "b.png",
-                                                   "good.png"}));
+                                                   "c.jpg", "good.png"}));
 }
 
 // Sets the process's file mode mask for a scope, and puts the earlier one back.

@@ -258,6 +258,16 @@ TEST_P(DitherTest, GreysComeOutAsBlackAsTheLightTheyLackWithNoRed) {
   }
 }
 
+// The first column takes its share of the error like every other: a flat grey shows no
+// stripe at the left edge (a white column beside a black one).
+TEST_P(DitherTest, LeftEdgeIsAsGreyAsTheRest) {
+  const auto grey = epdtest::rgb_png(250, 122, [](int, int) { return kHalfLight; });
+  const epdimg::InkImage got = inks(grey, kernel());
+  for (int x : {0, 1, 2}) {
+    EXPECT_NEAR(share(got, Ink::kBlack, x, x + 1), 0.5, 0.2) << "column " << x;
+  }
+}
+
 TEST_P(DitherTest, GreyRampDarkensSmoothlyWithNoRed) {
   const auto ramp = epdtest::rgb_png(250, 122, [](int x, int) {
     const auto v = static_cast<std::uint8_t>(x * 255 / 249);

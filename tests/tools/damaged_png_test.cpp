@@ -344,6 +344,15 @@ const Claim kClaims[] = {
     {"portrait", kHeight, kWidth, {}, "photo.png: truncated PNG file"},
     {"huge_fitted", 6324, 6324, {"--fit"}, "photo.png: truncated PNG file"},
     {"glyph_strip", 320, 64, {"--glyph", "32x64"}, "photo.png: truncated PNG file"},
+    // The most pixels a picture may have, 250 million, and one row more; and a photograph
+    // of 48 million pixels, well below it.
+    {"at_the_pixel_limit", 20000, 12500, {"--fit"}, "photo.png: truncated PNG file"},
+    {"past_the_pixel_limit",
+     20000,
+     12501,
+     {"--fit"},
+     "picture too large to convert (20000 x 12501)"},
+    {"a_photograph", 8000, 6000, {"--fill"}, "photo.png: truncated PNG file"},
 };
 
 class ClaimedSizeTest : public testing::TestWithParam<Claim> {};

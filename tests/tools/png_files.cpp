@@ -77,7 +77,8 @@ void write_png(const std::filesystem::path& path, const PngPicture& picture) {
   png_init_io(w.png, file.get());
   png_set_IHDR(w.png, w.info, static_cast<png_uint_32>(picture.width),
                static_cast<png_uint_32>(picture.height), picture.bit_depth, picture.color_type,
-               PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+               picture.interlaced ? PNG_INTERLACE_ADAM7 : PNG_INTERLACE_NONE,
+               PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
   if (!picture.palette.empty()) {
     png_set_PLTE(w.png, w.info, picture.palette.data(), static_cast<int>(picture.palette.size()));
   }
@@ -102,9 +103,16 @@ void write_png(const std::filesystem::path& path, const PngPicture& picture) {
     png_set_compression_buffer_size(w.png, picture.idat_bytes);
   }
   png_write_info(w.png, w.info);
+  std::vector<std::vector<png_byte>> rows;
   for (int y = 0; y < picture.height; ++y) {
-    std::vector<png_byte> row = packed_row(picture, y);
-    png_write_row(w.png, row.data());
+    rows.push_back(packed_row(picture, y));
+  }
+  // Each pass of an interlaced picture takes every row again.
+  const int passes = picture.interlaced ? png_set_interlace_handling(w.png) : 1;
+  for (int pass = 0; pass < passes; ++pass) {
+    for (std::vector<png_byte>& row : rows) {
+      png_write_row(w.png, row.data());
+    }
   }
   if (picture.text_at_end) {
     png_text text{};

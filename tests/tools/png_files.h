@@ -25,12 +25,13 @@ struct PngPicture {
   std::vector<std::uint16_t> samples;
   // How the file is written: the row filter (-1: libpng's choice), the most bytes of an IDAT
   // chunk (0: libpng's 8192), a tRNS colour for a grey or RGB picture, a gAMA chunk (0:
-  // none), and a text chunk after the pixels.
+  // none), a text chunk after the pixels, and Adam7 interlacing.
   int filter = -1;
   std::size_t idat_bytes = 0;
   std::vector<std::uint16_t> transparent{};
   double gamma = 0;
   bool text_at_end = false;
+  bool interlaced = false;
 };
 
 int channels(int color_type);
