@@ -74,7 +74,7 @@ TEST_F(FirstLightRunTest, ShowsTheTestCardWithTheFullRefresh) {
   std::copy(gImage_1, gImage_1 + card.red.size(), card.red.begin());
   const epdimg::InkImage expected = epdimg::from_planes(card);
   const epdimg::InkImage shown =
-      epdimg::map_inks(epdimg::read_png(frames_ / "001-full.png"), epdimg::Dither::kNone);
+      epdimg::map_inks(epdimg::read_picture(frames_ / "001-full.png"), epdimg::Dither::kNone);
   for (int y = 0; y < 122; ++y) {
     for (int x = 0; x < 250; ++x) {
       ASSERT_EQ(shown.at(x, y), expected.at(x, y)) << x << ", " << y;
