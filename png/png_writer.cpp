@@ -19,14 +19,9 @@ png_uint_32 format_of(Channels channels) {
   return PNG_FORMAT_RGB;
 }
 
-// The first call measures, the second writes.
+// Written once, into room for the largest file the picture can make.
 std::vector<std::uint8_t> write(png_image& image, const void* pixels, const void* colour_map) {
-  png_alloc_size_t size = 0;
-  if (!png_image_write_to_memory(&image, nullptr, &size, 0, pixels, 0, colour_map)) {
-    const std::string message = image.message;
-    png_image_free(&image);
-    throw PngError(message);
-  }
+  png_alloc_size_t size = PNG_IMAGE_PNG_SIZE_MAX(image);
   std::vector<std::uint8_t> encoded(size);
   if (!png_image_write_to_memory(&image, encoded.data(), &size, 0, pixels, 0, colour_map)) {
     const std::string message = image.message;

@@ -1,34 +1,36 @@
-// epd-image against ImageMagick: the whole-process time of the four jobs, and how close each
-// one's Floyd-Steinberg comes to the source of the pictures under bench/image/pictures.
+// epd-image against ImageMagick, GraphicsMagick and Pillow (peers.h says how each is run):
+// the whole-process time of each job, our time within a process against Pillow's, and how
+// close each one's Floyd-Steinberg comes to the source of the pictures under
+// bench/image/pictures.
 //
 // Every figure is recorded beside its target (bench/support/targets.h); the exit status is 1
-// when any target is missed. Without ImageMagick our own figures still print, and the
-// comparisons say that they were not measured.
+// when any target is missed. A peer that is not installed leaves its comparisons "not
+// measured".
 //
-// ImageMagick is run as
-//   convert IN.png -dither None|FloydSteinberg -remap PALETTE.png OUT.png
-// and, for a picture to be scaled, as
-//   convert IN.png -resize 250x122 -background white -gravity center -extent 250x122
-//           -dither None|FloydSteinberg -remap PALETTE.png OUT.png
-// with PALETTE.png the three inks (white, black and red) in a row. Both write a PNG.
+// The jobs' large pictures, a photograph-like scene of 4000 x 3000 as a PNG and as a
+// camera's JPEG, are drawn here at the start, so that nothing large is committed.
 //
 // Closeness is the blurred ΔE of measure.h: the source as the panel's landscape view (a
 // picture to fit scaled by area averaging in linear light, the light each panel pixel
 // should give) against the inks' light, both blurred in linear light, where the light of
-// a fine pattern mixes on its way to the eye. Both programs' pictures are read back from
-// their PNG files.
+// a fine pattern mixes on its way to the eye. Every program's picture is read back from its
+// PNG file.
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 
-#include <array>
+#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <vector>
 
+#include "bench/image/jpeg_file.h"
 #include "bench/image/measure.h"
+#include "bench/image/peers.h"
+#include "bench/image/pictures.h"
 #include "bench/image/processes.h"
 #include "bench/support/targets.h"
 #include "png/png_writer.h"
@@ -37,13 +39,10 @@
 namespace {
 
 namespace fs = std::filesystem;
+using epdbench::Job;
+using epdbench::Peer;
 
 const fs::path kPictures = EPD_BENCH_PICTURES;
-constexpr double kTimeTarget = 0.5;  // of ImageMagick's time
-constexpr int kRuns = 25;            // of each program, for each job
-
-std::string imagemagick;  // empty when not installed
-constexpr const char* kNoImageMagick = "ImageMagick's convert is not installed";
 
 const fs::path& scratch() {
   static const fs::path dir = [] {
@@ -53,54 +52,37 @@ const fs::path& scratch() {
   return dir;
 }
 
-// The three inks in a row, for ImageMagick's -remap.
-fs::path palette_png() {
-  const fs::path path = scratch() / "palette.png";
-  std::array<std::uint8_t, 9> rgb{};
-  std::size_t at = 0;
-  for (const epdimg::Ink ink : {epdimg::Ink::kWhite, epdimg::Ink::kBlack, epdimg::Ink::kRed}) {
-    const epdimg::Srgb8 c = epdimg::ink_colour(ink);
-    rgb[at++] = c.r;
-    rgb[at++] = c.g;
-    rgb[at++] = c.b;
-  }
-  epdimg::write_output(path.string(), epdpng::encode({3, 1, epdpng::Channels::kRgb, rgb.data()}));
-  return path;
+std::vector<const Peer*>& peers() {
+  static std::vector<const Peer*> all;
+  return all;
 }
 
-// The panel's landscape size as ImageMagick takes it: "250x122".
-std::string geometry() {
-  return std::to_string(epdimg::kLandscapeWidth) + "x" + std::to_string(epdimg::kLandscapeHeight);
+// Of the peer's time: half of ImageMagick's, and no more than the others'.
+double time_target(const Peer& peer) {
+  return std::string(peer.name()) == "ImageMagick" ? 0.5 : 1.0;
 }
 
-struct Job {
-  const char* name;
-  const char* title;  // for the figures
-  const char* picture;
-  bool fit;
-  bool floyd;
+// A photograph-like scene of 4000 x 3000, as a PNG and as a camera's JPEG.
+struct Photos {
+  fs::path png;
+  fs::path jpeg;
 };
 
-std::vector<std::string> ours(const Job& job, const fs::path& out) {
-  std::vector<std::string> args = {EPD_IMAGE_TOOL, (kPictures / job.picture).string(),
-                                   "--dither",     job.floyd ? "floyd" : "none",
-                                   "-o",           out.string()};
-  if (job.fit) {
-    args.push_back("--fit");
-  }
-  return args;
-}
+const Photos kPhotos{scratch() / "photo.png", scratch() / "photo.jpg"};
 
-std::vector<std::string> theirs(const Job& job, const fs::path& out) {
-  static const fs::path palette = palette_png();
-  std::vector<std::string> args = {imagemagick, (kPictures / job.picture).string()};
-  if (job.fit) {
-    args.insert(args.end(), {"-resize", geometry(), "-background", "white", "-gravity", "center",
-                             "-extent", geometry()});
-  }
-  args.insert(args.end(), {"-dither", job.floyd ? "FloydSteinberg" : "None", "-remap",
-                           palette.string(), out.string()});
-  return args;
+// Drawn once, when a job first needs them.
+void draw_photos() {
+  static const bool drawn = [] {
+    constexpr int kWidth = 4000, kHeight = 3000;
+    const std::vector<std::uint8_t> rgb =
+        benchpaint::render(kWidth, kHeight, 1, benchpaint::scene(kWidth, kHeight), 2.0f);
+    epdimg::write_output(kPhotos.png.string(),
+                         epdpng::encode({kWidth, kHeight, epdpng::Channels::kRgb, rgb.data()}));
+    epdimg::write_output(kPhotos.jpeg.string(),
+                         epdbench::encode_jpeg(kWidth, kHeight, rgb.data(), 90, true));
+    return true;
+  }();
+  (void)drawn;
 }
 
 struct Times {
@@ -108,16 +90,16 @@ struct Times {
   double theirs_ms = 0;
 };
 
-// The median wall times of `kRuns` runs of each program, taken in turns so that a change in
+// The median wall times of `runs` runs of each program, taken in turns so that a change in
 // the machine's load falls on both alike; nothing when a run failed.
-std::optional<Times> median_times(const Job& job) {
-  const auto mine = ours(job, scratch() / "ours.png");
-  const auto its = theirs(job, scratch() / "theirs.png");
+std::optional<Times> median_times(const Job& job, const Peer& peer, int runs) {
+  const auto mine = epdbench::ours().argv(job, scratch() / "ours.png");
+  const auto its = peer.argv(job, scratch() / "theirs.png");
   std::vector<double> a;
   std::vector<double> b;
-  for (int i = 0; i < kRuns; ++i) {
+  for (int i = 0; i < runs; ++i) {
     const auto t = epdbench::run_timed(mine);
-    const auto u = imagemagick.empty() ? std::optional<double>(0) : epdbench::run_timed(its);
+    const auto u = epdbench::run_timed(its);
     if (!t || !u) {
       return std::nullopt;
     }
@@ -127,12 +109,27 @@ std::optional<Times> median_times(const Job& job) {
   return Times{epdbench::median(a), epdbench::median(b)};
 }
 
-// Our time on the job against ImageMagick's: at most half of it.
-void job_time(benchmark::State& state, const Job& job) {
-  const std::string name = std::string("epd-image against ImageMagick, ") + job.title;
+struct TimedJob {
+  Job job;
+  int runs;  // of each program
+};
+
+// Our time on the job against the peer's.
+void job_time(benchmark::State& state, const TimedJob& timed, const Peer* peer) {
+  const Job& job = timed.job;
+  const std::string name = std::string("epd-image against ") + peer->name() + ", " + job.title;
+  if (!peer->missing().empty()) {
+    for (auto _ : state) {
+    }
+    epdbench::not_measured(name, peer->missing());
+    return;
+  }
+  if (job.picture == kPhotos.png || job.picture == kPhotos.jpeg) {
+    draw_photos();
+  }
   Times times;
   for (auto _ : state) {
-    const std::optional<Times> t = median_times(job);
+    const std::optional<Times> t = median_times(job, *peer, timed.runs);
     if (!t) {
       state.SkipWithError("a run of the job failed");
       epdbench::failed(name, "a run of the job failed");
@@ -140,22 +137,88 @@ void job_time(benchmark::State& state, const Job& job) {
     }
     times = *t;
   }
-  epdbench::note(state, std::string("epd-image, ") + job.title, times.ours_ms, "ms");
-  if (imagemagick.empty()) {
-    epdbench::not_measured(name, kNoImageMagick);
-    return;
-  }
-  epdbench::note(state, std::string("ImageMagick, ") + job.title, times.theirs_ms, "ms");
-  epdbench::figure(state, name, times.ours_ms / times.theirs_ms, "x", kTimeTarget,
+  epdbench::note(state, std::string("epd-image, ") + job.title + " (beside " + peer->name() + ")",
+                 times.ours_ms, "ms");
+  epdbench::note(state, std::string(peer->name()) + ", " + job.title, times.theirs_ms, "ms");
+  epdbench::figure(state, name, times.ours_ms / times.theirs_ms, "x", time_target(*peer),
                    epdbench::Better::kLower);
 }
 
-const Job kJobs[] = {
-    {"250x122_nearest", "250 x 122, nearest", "scene.png", false, false},
-    {"250x122_floyd", "250 x 122, Floyd-Steinberg", "scene.png", false, true},
-    {"2000x1000_fit_floyd", "2000 x 1000 fitted, Floyd-Steinberg", "scene-large.png", true, true},
-    {"2000x1000_fit_nearest", "2000 x 1000 fitted, nearest", "scene-large.png", true, false},
-};
+std::vector<TimedJob> timed_jobs() {
+  const fs::path scene = kPictures / "scene.png";
+  const fs::path large = kPictures / "scene-large.png";
+  return {
+      {{"250x122_nearest", "250 x 122, nearest", scene, false, false}, 25},
+      {{"250x122_floyd", "250 x 122, Floyd-Steinberg", scene, false, true}, 25},
+      {{"2000x1000_fit_nearest", "2000 x 1000 fitted, nearest", large, true, false}, 15},
+      {{"2000x1000_fit_floyd", "2000 x 1000 fitted, Floyd-Steinberg", large, true, true}, 15},
+      {{"4000x3000_fit_floyd", "4000 x 3000 PNG fitted, Floyd-Steinberg", kPhotos.png, true, true},
+       5},
+      {{"4000x3000_jpeg_fit_floyd", "4000 x 3000 JPEG fitted, Floyd-Steinberg", kPhotos.jpeg, true,
+        true},
+       7},
+  };
+}
+
+// ---- Within a process ----------------------------------------------------------------------
+
+// What epd-image does for `-o OUT.png --dither floyd` on a panel-sized picture, open to
+// save, in this process.
+void convert_in_process(const fs::path& in, const fs::path& out) {
+  const epdimg::PanelPicture picture = epdimg::read_panel_picture(in.string(), {});
+  const epdimg::InkImage inks = epdimg::panel_inks(picture, epdimg::Dither::kFloydSteinberg);
+  epdimg::write_output(out.string(),
+                       epdimg::encode_png(epdimg::from_planes(epdimg::to_planes(inks))));
+}
+
+// Our time for the small Floyd-Steinberg job within a process against Pillow's quantize of
+// the same picture within its own: at most Pillow's. Both take turns, a block of runs each,
+// so that a change in the machine's load falls on both alike; the figure is the median of
+// the blocks' ratios.
+void in_process(benchmark::State& state) {
+  constexpr int kBlocks = 5;
+  constexpr int kRuns = 100;  // a block
+  const std::string name = "epd-image within a process against Pillow, 250 x 122, Floyd-Steinberg";
+  const fs::path scene = kPictures / "scene.png";
+  const std::string python = epdbench::pillow_python(peers());
+  std::vector<double> ours;
+  std::vector<double> theirs;
+  std::vector<double> ratios;
+  for (auto _ : state) {
+    for (int block = 0; block < kBlocks; ++block) {
+      std::vector<double> times;
+      for (int i = 0; i < kRuns; ++i) {
+        const auto start = std::chrono::steady_clock::now();
+        convert_in_process(scene, scratch() / "in-process.png");
+        times.push_back(
+            std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start)
+                .count());
+      }
+      ours.push_back(epdbench::median(times));
+      if (python.empty()) {
+        continue;
+      }
+      const std::string line =
+          epdbench::first_line({python, EPD_BENCH_PILLOW_SCRIPT, "in-process", scene.string(),
+                                (scratch() / "pillow.png").string(), std::to_string(kRuns)});
+      theirs.push_back(std::atof(line.c_str()));
+      ratios.push_back(ours.back() / theirs.back());
+    }
+  }
+  epdbench::note(state, "epd-image within a process, 250 x 122, Floyd-Steinberg",
+                 epdbench::median(ours), "ms");
+  if (python.empty()) {
+    epdbench::not_measured(name, "Pillow is not installed (Debian: python3-pil)");
+    return;
+  }
+  if (!(epdbench::median(theirs) > 0)) {
+    epdbench::failed(name, "the Pillow script did not run through");
+    return;
+  }
+  epdbench::note(state, "Pillow within a process, 250 x 122, Floyd-Steinberg",
+                 epdbench::median(theirs), "ms");
+  epdbench::figure(state, name, epdbench::median(ratios), "x", 1.0, epdbench::Better::kLower);
+}
 
 // ---- Closeness to the source ------------------------------------------------------------
 
@@ -173,9 +236,13 @@ const Shipped kShipped[] = {
     {"scene_large_fitted", "the large scene fitted", "scene-large.png", true},
 };
 
+Job floyd_job(const Shipped& s) {
+  return {s.name, s.title, kPictures / s.picture, s.fit, true};
+}
+
 // The source as the panel's landscape view: the light each panel pixel should give.
 epdimg::LinearImage panel_view(const Shipped& s) {
-  const epdimg::LinearImage picture = epdimg::read_picture(kPictures / s.picture);
+  const epdimg::LinearImage picture = epdimg::read_picture((kPictures / s.picture).string());
   if (!s.fit) {
     return epdimg::to_landscape(picture);
   }
@@ -183,16 +250,15 @@ epdimg::LinearImage panel_view(const Shipped& s) {
   return epdimg::to_landscape(epdimg::fit(picture, target.width, target.height));
 }
 
-// A program's picture of inks read back; throws when a pixel is not one of the inks.
-epdimg::InkImage inks_of(const fs::path& path) {
-  const epdimg::LinearImage light = epdimg::read_picture(path);
+// A program's picture of inks read back; nothing when a pixel is not one of the inks, or
+// when it is not of the panel's size.
+std::optional<epdimg::InkImage> inks_of(const fs::path& path) {
+  const epdimg::LinearImage light = epdimg::read_picture(path.string());
   epdimg::InkImage inks(light.width, light.height);
-  const epdimg::InkImage each = [] {
-    epdimg::InkImage three(3, 1);
-    three.pixels = {epdimg::Ink::kWhite, epdimg::Ink::kBlack, epdimg::Ink::kRed};
-    return three;
-  }();
-  const epdimg::LinearImage ink_colours = epdbench::ink_light(each);
+  const epdimg::Ink each[] = {epdimg::Ink::kWhite, epdimg::Ink::kBlack, epdimg::Ink::kRed};
+  epdimg::InkImage three(3, 1);
+  three.pixels = {each[0], each[1], each[2]};
+  const epdimg::LinearImage ink_colours = epdbench::ink_light(three);
   for (std::size_t i = 0; i < light.pixels.size(); ++i) {
     const epdimg::Linear& c = light.pixels[i];
     bool found = false;
@@ -200,110 +266,80 @@ epdimg::InkImage inks_of(const fs::path& path) {
       const epdimg::Linear& ink = ink_colours.pixels[k];
       found = std::abs(c.r - ink.r) + std::abs(c.g - ink.g) + std::abs(c.b - ink.b) < 3e-3f;
       if (found) {
-        inks.pixels[i] = each.pixels[k];
+        inks.pixels[i] = each[k];
       }
     }
     if (!found) {
-      throw epdimg::ImageError(path.string() + ": a pixel that is none of the inks");
+      std::fprintf(stderr, "%s: a pixel that is none of the inks\n", path.c_str());
+      return std::nullopt;
     }
   }
   return inks;
 }
 
-struct Dithered {
-  epdimg::InkImage inks;
-  bool ok = false;
-};
-
-// The inks a program makes of a picture; not ok when it fails or writes other colours.
-Dithered dithered(const std::vector<std::string>& argv, const fs::path& out) {
-  if (!epdbench::run_timed(argv)) {
-    return {};
+// The inks a program makes of a picture; nothing when it fails or writes other colours.
+std::optional<epdimg::InkImage> dithered(const Peer& peer, const Job& job) {
+  const fs::path out = scratch() / (std::string(peer.name()) + ".png");
+  if (!epdbench::run_timed(peer.argv(job, out))) {
+    return std::nullopt;
   }
-  try {
-    return {inks_of(out), true};
-  } catch (const epdimg::ImageError& e) {
-    std::fprintf(stderr, "%s\n", e.what());
-    return {};
-  }
+  return inks_of(out);
 }
 
-// Our Floyd-Steinberg of the job; not ok, with the figure `name` counted as missed, when
-// epd-image fails on the picture.
-Dithered our_floyd(benchmark::State& state, const std::string& name, const Job& job) {
-  Dithered a = dithered(ours(job, scratch() / "ours.png"), scratch() / "ours.png");
-  if (!a.ok) {
-    state.SkipWithError("epd-image failed on the picture");
-    epdbench::failed(name, "epd-image failed on the picture");
-  }
-  return a;
-}
-
-// Our Floyd-Steinberg no farther from the source than ImageMagick's, in blurred ΔE.
+// Our Floyd-Steinberg no farther from the source than each peer's, in blurred ΔE; and no
+// red where the source has no red hue (the peers' stray red is noted beside).
 void closeness(benchmark::State& state, const Shipped& s) {
-  const std::string name = std::string("blurred ΔE of Floyd-Steinberg, ") + s.title;
-  const Job job{s.name, s.title, s.picture, s.fit, true};
+  const Job job = floyd_job(s);
   const epdimg::LinearImage source = panel_view(s);
-  double mine = 0;
-  double its = 0;
+  const std::string ours_name = std::string("blurred ΔE of Floyd-Steinberg, ") + s.title;
+  const std::string red_name = std::string("red pixels without red hue, ") + s.title;
   for (auto _ : state) {
-    const Dithered a = our_floyd(state, name, job);
-    if (!a.ok) {
+    const std::optional<epdimg::InkImage> mine = dithered(epdbench::ours(), job);
+    if (!mine) {
+      state.SkipWithError("epd-image failed on the picture");
+      epdbench::failed(ours_name, "epd-image failed on the picture");
       return;
     }
-    mine = epdbench::blurred_delta_e(source, epdbench::ink_light(a.inks));
-    if (!imagemagick.empty()) {
-      const Dithered b = dithered(theirs(job, scratch() / "theirs.png"), scratch() / "theirs.png");
-      if (!b.ok) {
-        state.SkipWithError("ImageMagick failed on the picture");
-        epdbench::failed(name, "ImageMagick failed on the picture");
-        return;
+    const double our_delta = epdbench::blurred_delta_e(source, epdbench::ink_light(*mine));
+    epdbench::note(state, ours_name, our_delta, "");
+    epdbench::figure(state, red_name, epdbench::red_without_red_hue(source, *mine), "pixels", 0,
+                     epdbench::Better::kLower);
+    for (const Peer* peer : peers()) {
+      const std::string name = ours_name + ", against " + peer->name() + "'s";
+      if (!peer->missing().empty()) {
+        epdbench::not_measured(name, peer->missing());
+        continue;
       }
-      its = epdbench::blurred_delta_e(source, epdbench::ink_light(b.inks));
-      state.counters["im_red_without_red_hue"] = epdbench::red_without_red_hue(source, b.inks);
+      const std::optional<epdimg::InkImage> theirs = dithered(*peer, job);
+      if (!theirs || theirs->width != mine->width || theirs->height != mine->height) {
+        epdbench::failed(name, std::string(peer->name()) + " made no picture of the inks");
+        continue;
+      }
+      // The target is the peer's own figure on the picture.
+      epdbench::figure(state, name, our_delta, "",
+                       epdbench::blurred_delta_e(source, epdbench::ink_light(*theirs)),
+                       epdbench::Better::kLower);
+      epdbench::note(state, red_name + ", " + peer->name(),
+                     epdbench::red_without_red_hue(source, *theirs), "pixels");
     }
-    state.counters["red_without_red_hue"] = epdbench::red_without_red_hue(source, a.inks);
   }
-  if (imagemagick.empty()) {
-    epdbench::note(state, name, mine, "");
-    epdbench::not_measured(name + ", against ImageMagick's", kNoImageMagick);
-    return;
-  }
-  // The target is ImageMagick's own figure on the picture.
-  epdbench::figure(state, name + ", against ImageMagick's", mine, "", its,
-                   epdbench::Better::kLower);
-}
-
-// No red pixel of our Floyd-Steinberg where the source has no red hue.
-void red_where_none(benchmark::State& state, const Shipped& s) {
-  const std::string name = std::string("red pixels without red hue, ") + s.title;
-  const Job job{s.name, s.title, s.picture, s.fit, true};
-  const epdimg::LinearImage source = panel_view(s);
-  int count = 0;
-  for (auto _ : state) {
-    const Dithered a = our_floyd(state, name, job);
-    if (!a.ok) {
-      return;
-    }
-    count = epdbench::red_without_red_hue(source, a.inks);
-  }
-  epdbench::figure(state, name, count, "pixels", 0, epdbench::Better::kLower);
 }
 
 void register_all() {
-  for (const Job& job : kJobs) {
-    benchmark::RegisterBenchmark((std::string("Time/") + job.name).c_str(), job_time, job)
-        ->Unit(benchmark::kMillisecond)
-        ->Iterations(1);
+  for (const TimedJob& timed : timed_jobs()) {
+    for (const Peer* peer : peers()) {
+      benchmark::RegisterBenchmark(
+          (std::string("Time/") + timed.job.name + "/" + peer->name()).c_str(), job_time, timed,
+          peer)
+          ->Unit(benchmark::kMillisecond)
+          ->Iterations(1);
+    }
   }
+  benchmark::RegisterBenchmark("InProcess/250x122_floyd", in_process)
+      ->Unit(benchmark::kMillisecond)
+      ->Iterations(1);
   for (const Shipped& s : kShipped) {
-    benchmark::RegisterBenchmark((std::string("BlurredDeltaE/") + s.name).c_str(), closeness, s)
-        ->Unit(benchmark::kMillisecond)
-        ->Iterations(1);
-  }
-  for (const Shipped& s : kShipped) {
-    benchmark::RegisterBenchmark((std::string("RedWithoutRedHue/") + s.name).c_str(),
-                                 red_where_none, s)
+    benchmark::RegisterBenchmark((std::string("Closeness/") + s.name).c_str(), closeness, s)
         ->Unit(benchmark::kMillisecond)
         ->Iterations(1);
   }
@@ -312,17 +348,15 @@ void register_all() {
 }  // namespace
 
 int main(int argc, char** argv) {
-  imagemagick = epdbench::find_imagemagick();
-  if (imagemagick.empty()) {
-    std::printf("ImageMagick's convert is not installed: the comparisons with it are skipped\n");
-  } else {
-    std::printf(
-        "ImageMagick: %s (%s), run as\n  %s IN.png [-resize %s -background white "
-        "-gravity center -extent %s] -dither None|FloydSteinberg -remap PALETTE.png "
-        "OUT.png\n",
-        imagemagick.c_str(), epdbench::version_of(imagemagick).c_str(), imagemagick.c_str(),
-        geometry().c_str(), geometry().c_str());
+  peers() = epdbench::peers(scratch());
+  for (const Peer* peer : peers()) {
+    if (peer->missing().empty()) {
+      std::printf("%s: %s\n", peer->name(), peer->version().c_str());
+    } else {
+      std::printf("%s: its comparisons are skipped\n", peer->missing().c_str());
+    }
   }
+  std::printf("Each is run as bench/image/peers.h says.\n");
   std::fflush(stdout);
   register_all();
   const int status = epdbench::run(argc, argv);

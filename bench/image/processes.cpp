@@ -69,10 +69,6 @@ bool is_script(const fs::path& path) {
   return head[0] == '#' && head[1] == '!';
 }
 
-bool is_imagemagick(const std::string& program) {
-  return output_of({program, "-version"}).find("ImageMagick") != std::string::npos;
-}
-
 }  // namespace
 
 std::optional<double> run_timed(const std::vector<std::string>& argv) {
@@ -87,25 +83,30 @@ std::optional<double> run_timed(const std::vector<std::string>& argv) {
   return std::chrono::duration<double, std::milli>(end - start).count();
 }
 
-std::string find_imagemagick() {
-  if (const char* chosen = std::getenv("EPD_BENCH_CONVERT"); chosen && *chosen) {
-    return is_imagemagick(chosen) ? chosen : "";
+std::string find_program(const Wanted& wanted) {
+  const auto says = [&](const std::string& program) {
+    std::vector<std::string> argv = {program};
+    argv.insert(argv.end(), wanted.asked.begin(), wanted.asked.end());
+    return output_of(argv).find(wanted.answer) != std::string::npos;
+  };
+  if (const char* chosen = std::getenv(wanted.setting); chosen && *chosen) {
+    return says(chosen) ? chosen : "";
   }
   const char* path = std::getenv("PATH");
   std::stringstream folders(path ? path : "");
   for (std::string folder; std::getline(folders, folder, ':');) {
-    const fs::path candidate = fs::path(folder.empty() ? "." : folder) / "convert";
+    const fs::path candidate = fs::path(folder.empty() ? "." : folder) / wanted.name;
     std::error_code error;
     if (fs::is_regular_file(candidate, error) && access(candidate.c_str(), X_OK) == 0 &&
-        !is_script(candidate) && is_imagemagick(candidate.string())) {
+        !is_script(candidate) && says(candidate.string())) {
       return candidate.string();
     }
   }
   return "";
 }
 
-std::string version_of(const std::string& program) {
-  const std::string text = output_of({program, "-version"});
+std::string first_line(const std::vector<std::string>& argv) {
+  const std::string text = output_of(argv);
   return text.substr(0, text.find('\n'));
 }
 

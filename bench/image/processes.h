@@ -11,12 +11,19 @@ namespace epdbench {
 // wall time in milliseconds, or nothing when it could not start or did not exit with 0.
 std::optional<double> run_timed(const std::vector<std::string>& argv);
 
-// ImageMagick's convert: EPD_BENCH_CONVERT when set, else the first `convert` on PATH that
-// is a program rather than a script in front of one (a script's own start-up would count
-// against it in every run). Empty when there is none, or when it is not ImageMagick.
-std::string find_imagemagick();
-// The first line `program -version` prints, such as "Version: ImageMagick 6.9.11-60 Q16 ...".
-std::string version_of(const std::string& program);
+// A program to time against, found by name and by what it says when asked.
+struct Wanted {
+  const char* name;                // on PATH, such as "convert"
+  std::vector<std::string> asked;  // the arguments that make it tell what it is
+  const char* answer;              // what its answer holds, such as "ImageMagick"
+  const char* setting;             // the environment variable that names it instead
+};
+// The program the setting names when it is set, else the first on PATH that is a program
+// rather than a script in front of one (a script's own start-up would count against it in
+// every run), in both cases only if it answers as wanted. Empty when there is none.
+std::string find_program(const Wanted& wanted);
+// The first line a program prints, such as "Version: ImageMagick 6.9.11-60 Q16 ...".
+std::string first_line(const std::vector<std::string>& argv);
 
 // The median of the values; 0 for none.
 double median(std::vector<double> values);

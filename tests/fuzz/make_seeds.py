@@ -459,6 +459,35 @@ def marked_rows(width, height, channels, paper, ink, red):
     return rows
 
 
+# A camera's JPEG of 16 x 8 pixels, a black top row and a red pixel, tagged with EXIF
+# orientation 6: its bytes as a JPEG library wrote them (no JPEG writer is needed here).
+SMALL_JPEG = bytes.fromhex(
+    "ffd8ffe000104a46494600010100000100010000ffe100224578696600004d4d002a00000008000101120003"
+    "000000010006000000000000ffdb0043000302020302020303030304030304050805050404050a070706080c"
+    "0a0c0c0b0a0b0b0d0e12100d0e110e0b0b1016101113141515150c0f171816141812141514ffdb0043010304"
+    "0405040509050509140d0b0d1414141414141414141414141414141414141414141414141414141414141414"
+    "141414141414141414141414141414141414ffc00011080008001003012200021101031101ffc4001f000001"
+    "0501010101010100000000000000000102030405060708090a0bffc400b51000020103030204030505040400"
+    "00017d01020300041105122131410613516107227114328191a1082342b1c11552d1f02433627282090a1617"
+    "18191a25262728292a3435363738393a434445464748494a535455565758595a636465666768696a73747576"
+    "7778797a838485868788898a92939495969798999aa2a3a4a5a6a7a8a9aab2b3b4b5b6b7b8b9bac2c3c4c5c6"
+    "c7c8c9cad2d3d4d5d6d7d8d9dae1e2e3e4e5e6e7e8e9eaf1f2f3f4f5f6f7f8f9faffc4001f01000301010101"
+    "01010101010000000000000102030405060708090a0bffc400b5110002010204040304070504040001027700"
+    "0102031104052131061241510761711322328108144291a1b1c109233352f0156272d10a162434e125f11718"
+    "191a262728292a35363738393a434445464748494a535455565758595a636465666768696a73747576777879"
+    "7a82838485868788898a92939495969798999aa2a3a4a5a6a7a8a9aab2b3b4b5b6b7b8b9bac2c3c4c5c6c7c8"
+    "c9cad2d3d4d5d6d7d8d9dae2e3e4e5e6e7e8e9eaf2f3f4f5f6f7f8f9faffda000c03010002110311003f00fb"
+    "d93f657f828d7f35b9f823e0548a389245ba6f0c69de5c8cc5c14501376e5daa4e540c48b82c7705b1ff000c"
+    "9df043fe88dfc3ff00fc25ec7ff8d5145036ee7fffd9")
+
+
+def pnm(kind, width, height, max_value, samples):
+    header = b"%s\n# a comment\n%d %d\n" % (kind, width, height)
+    if max_value:
+        header += b"%d\n" % max_value
+    return header + bytes(samples)
+
+
 def options(fmt=0, dither=0, fit=False, glyph=None):
     flags = fmt | dither << 2 | (0x10 if fit else 0) | (0x20 if glyph else 0)
     rows, columns = glyph if glyph else (1, 8)
@@ -484,6 +513,10 @@ def converter_seeds():
         "glyphs-32x64-preview": options(2, glyph=(32, 64)) + png(64, 64, 8, 0, strip),
         "rgba16-fit-preview": options(2, 2, fit=True) + png(20, 10, 16, 6, rgba16),
         "end-chunk-checksum": options(1) + png(w, h, 8, 3, palette, plte, end=chunk(b"IEND", b"", True)),
+        "jpeg-turned-fit-floyd-preview": options(2, 1, fit=True) + SMALL_JPEG,
+        "pnm-rgb-fit-raw": options(1, fit=True) + pnm(b"P6", 5, 3, 255, range(45)),
+        "pnm-grey16-fit-preview": options(2, fit=True) + pnm(b"P5", 4, 2, 65535, range(0, 256, 16)),
+        "pnm-bits-fit-raw": options(1, fit=True) + pnm(b"P4", 10, 2, 0, [0x80, 0x00, 0x00, 0x40]),
     }
 
 

@@ -6,6 +6,8 @@
 // distance. Red is taken only where the picture's own colour has a red hue: there the
 // carried error may not turn red, and a red share that reaches a pixel without one goes
 // on as the grey of its luminance.
+#include <cstdint>
+#include <cstring>
 #include <vector>
 
 #include "tools/image/diffusion.h"
@@ -39,14 +41,14 @@ Target target_of(const Linear& colour) {
   return {closest_mix(colour, lab, allowance), allowance > 0};
 }
 
-Ink nearest_corner(InkMix m, bool red) {
+Ink nearest_corner(InkMix m, bool red, const MixMetric& metric) {
   Ink best = Ink::kWhite;
-  float best_d = light_distance2(m, ink_alone(Ink::kWhite));
+  float best_d = metric.distance2(m, ink_alone(Ink::kWhite));
   for (const Ink ink : kInks) {
     if (ink == Ink::kRed && !red) {
       continue;
     }
-    const float d = light_distance2(m, ink_alone(ink));
+    const float d = metric.distance2(m, ink_alone(ink));
     if (d < best_d) {
       best = ink;
       best_d = d;
@@ -55,28 +57,75 @@ Ink nearest_corner(InkMix m, bool red) {
   return best;
 }
 
+std::uint32_t bits(float v) {
+  std::uint32_t b = 0;
+  std::memcpy(&b, &v, sizeof b);
+  return b;
+}
+
+// Every bit of the colour stirred into every bit of the hash (MurmurHash3's finish).
+std::uint32_t hash(const Linear& c) {
+  std::uint32_t h = (bits(c.r) * 0xCC9E2D51u + bits(c.g)) * 0x1B873593u + bits(c.b);
+  h ^= h >> 16;
+  h *= 0x85EBCA6Bu;
+  h ^= h >> 13;
+  h *= 0xC2B2AE35u;
+  return h ^ h >> 16;
+}
+
+bool same(const Linear& a, const Linear& b) {
+  return bits(a.r) == bits(b.r) && bits(a.g) == bits(b.g) && bits(a.b) == bits(b.b);
+}
+
+// Each pixel's target, worked out once for each colour the picture has: a picture holds far
+// fewer colours than pixels (a photograph of the panel's size about a third as many), and
+// finding a mix is the costliest step of dithering.
+void find_targets(const LinearImage& image, std::vector<InkMix>& mix,
+                  std::vector<std::uint8_t>& red) {
+  const std::size_t count = image.pixels.size();
+  std::size_t size = 16;
+  while (size < 2 * count) {
+    size *= 2;
+  }
+  std::vector<std::uint32_t> first(size, 0);  // the first pixel of a colour, plus one
+  mix.resize(count);
+  red.resize(count);
+  for (std::size_t i = 0; i < count; ++i) {
+    const Linear& c = image.pixels[i];
+    std::size_t slot = hash(c) & (size - 1);
+    while (first[slot] != 0 && !same(image.pixels[first[slot] - 1], c)) {
+      slot = (slot + 1) & (size - 1);
+    }
+    if (first[slot] != 0) {
+      mix[i] = mix[first[slot] - 1];
+      red[i] = red[first[slot] - 1];
+      continue;
+    }
+    first[slot] = static_cast<std::uint32_t>(i + 1);
+    const Target t = target_of(c);
+    mix[i] = t.mix;
+    red[i] = t.red ? 1 : 0;
+  }
+}
+
 }  // namespace
 
 InkImage diffuse_in_light(const LinearImage& image, Kernel kernel) {
   std::vector<InkMix> carried;
-  std::vector<bool> may_take_red;
-  carried.reserve(image.pixels.size());
-  may_take_red.reserve(image.pixels.size());
-  for (const Linear& c : image.pixels) {
-    const Target t = target_of(c);
-    carried.push_back(t.mix);
-    may_take_red.push_back(t.red);
-  }
+  std::vector<std::uint8_t> may_take_red;
+  find_targets(image, carried, may_take_red);
+  const MixMetric metric = mix_metric();
   InkImage out(image.width, image.height);
   for (int y = 0; y < image.height; ++y) {
     for (int x = 0; x < image.width; ++x) {
       const std::size_t i = static_cast<std::size_t>(y) * image.width + x;
-      const InkMix c = may_take_red[i] ? carried[i] : without_red(carried[i]);
-      const Ink ink = nearest_corner(c, may_take_red[i]);
+      const bool red = may_take_red[i] != 0;
+      const InkMix c = red ? carried[i] : metric.without_red(carried[i]);
+      const Ink ink = nearest_corner(c, red, metric);
       out.pixels[i] = ink;
       const InkMix corner = ink_alone(ink);
       const InkMix error{c.white - corner.white, c.red - corner.red};
-      if (light_distance2(error, {0, 0}) < kNegligible2) {
+      if (metric.distance2(error, {0, 0}) < kNegligible2) {
         continue;
       }
       spread_error(carried, image.width, image.height, x, y, kernel, [&](InkMix& n, float w) {

@@ -168,28 +168,12 @@ Linear mix_light(InkMix mix) {
           t.black.b + mix.white * t.to_white.b + mix.red * t.to_red.b};
 }
 
-InkMix ink_alone(Ink ink) {
-  switch (ink) {
-    case Ink::kWhite:
-      return {1, 0};
-    case Ink::kRed:
-      return {0, 1};
-    case Ink::kBlack:
-      break;
-  }
-  return {0, 0};
-}
-
-float light_distance2(InkMix p, InkMix q) {
-  const Triangle& t = triangle();
-  const float w = p.white - q.white;
-  const float r = p.red - q.red;
-  return w * w * t.white_white + 2 * w * r * t.white_red + r * r * t.red_red;
-}
-
-InkMix without_red(InkMix mix) {
-  const Triangle& t = triangle();
-  return {mix.white + mix.red * t.to_red_xyz.y / t.to_white_xyz.y, 0};
+const MixMetric& mix_metric() {
+  static const MixMetric metric = [] {
+    const Triangle& t = triangle();
+    return MixMetric{t.white_white, t.white_red, t.red_red, t.to_white_xyz.y, t.to_red_xyz.y};
+  }();
+  return metric;
 }
 
 float red_allowance(Lab colour) {

@@ -17,11 +17,32 @@ struct InkMix {
 // The light of a mix.
 Linear mix_light(InkMix mix);
 // The mix that is one ink alone.
-InkMix ink_alone(Ink ink);
-// The squared distance between the light of two mixes.
-float light_distance2(InkMix p, InkMix q);
-// The grey of a mix's luminance: what a pixel that may not take red keeps of a red share.
-InkMix without_red(InkMix mix);
+inline InkMix ink_alone(Ink ink) {
+  return ink == Ink::kWhite ? InkMix{1, 0} : ink == Ink::kRed ? InkMix{0, 1} : InkMix{0, 0};
+}
+// The triangle's facts that dithering takes at every pixel, inline so that its loop keeps
+// them at hand.
+struct MixMetric {
+  float white_white, white_red, red_red;  // the steps to white and to red: dot products
+  float white_y, red_y;                   // and luminances
+
+  // The squared distance between the light of two mixes.
+  float distance2(InkMix p, InkMix q) const {
+    const float w = p.white - q.white;
+    const float r = p.red - q.red;
+    return w * w * white_white + 2 * w * r * white_red + r * r * red_red;
+  }
+  // The grey of a mix's luminance: what a pixel that may not take red keeps of a red share.
+  InkMix without_red(InkMix mix) const { return {mix.white + mix.red * red_y / white_y, 0}; }
+};
+const MixMetric& mix_metric();
+
+inline float light_distance2(InkMix p, InkMix q) {
+  return mix_metric().distance2(p, q);
+}
+inline InkMix without_red(InkMix mix) {
+  return mix_metric().without_red(mix);
+}
 
 // How much of its way to red a colour may go: 1 for clear reds, pinks, oranges and crimsons,
 // 0 for greys, for faint colours and for every hue far from red's (blues, greens, yellows,

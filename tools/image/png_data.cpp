@@ -140,12 +140,18 @@ std::optional<PictureData> PictureData::find(std::vector<std::uint8_t>& file) {
 namespace {
 
 // Memory for a whole picture's data, in huge pages where the system gives them: a few
-// faults for the whole block instead of one for every 4 KiB. Fresh pages read as zeros.
+// faults for the whole block instead of one for every 4 KiB. A block smaller than a huge
+// page comes from the heap, which a huge page would cost more than: it is cleared whole.
 class Block {
  public:
   // Whole huge pages, and one more, so that the block can begin on a huge page.
   explicit Block(std::size_t size)
       : size_((size + kHugePage - 1) / kHugePage * kHugePage + kHugePage) {
+    if (size < kHugePage) {
+      small_ = std::make_unique_for_overwrite<std::uint8_t[]>(size);
+      data_ = small_.get();
+      return;
+    }
     mapped_ = mmap(nullptr, size_, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
     if (mapped_ == MAP_FAILED) {
       throw ImageError("out of memory reading the PNG file");
@@ -157,7 +163,9 @@ class Block {
 #endif
   }
   ~Block() {
-    munmap(mapped_, size_);
+    if (mapped_) {
+      munmap(mapped_, size_);
+    }
   }
   Block(const Block&) = delete;
   Block& operator=(const Block&) = delete;
@@ -169,7 +177,8 @@ class Block {
  private:
   static constexpr std::size_t kHugePage = 2u << 20;
   std::size_t size_;
-  void* mapped_;
+  void* mapped_ = nullptr;
+  std::unique_ptr<std::uint8_t[]> small_;
   std::uint8_t* data_;
 };
 
