@@ -61,7 +61,24 @@ int EPD_Shown_Write(const char* path, const EPD_Shown* shown, char* problem,
   const std::string error = epdfile::write_whole_file(path, text.data(), text.size());
   if (!error.empty()) {
     say(problem, problem_size, error);
-    return -1;
+    return EPD_SHOWN_FILE_NOT_KEPT;
   }
   return 0;
+}
+
+int EPD_Shown_Load(const char* path, char* problem, uint32_t problem_size) {
+  static EPD_Shown shown;  // 8 kB: not on the caller's stack
+  const int read = EPD_Shown_Read(path, &shown, problem, problem_size);
+  EPD_Shown_Import(&shown);
+  shown.known = 0;
+  if (EPD_Shown_Write(path, &shown, problem, problem_size) != 0) {
+    return EPD_SHOWN_FILE_NOT_KEPT;
+  }
+  return read;
+}
+
+int EPD_Shown_Save(const char* path, char* problem, uint32_t problem_size) {
+  static EPD_Shown shown;
+  EPD_Shown_Export(&shown);
+  return EPD_Shown_Write(path, &shown, problem, problem_size);
 }

@@ -54,7 +54,7 @@ RecordText read_record_text(const std::string& path) {
   RecordText read;
   std::ifstream in(path, std::ios::binary);
   if (!in) {
-    if (errno == ENOENT) {
+    if (errno == ENOENT || errno == ENOTDIR) {  // no such file, or no such folder
       return read;
     }
     read.found = RecordText::Found::kUnreadable;

@@ -74,8 +74,39 @@ TEST(ShownFile, NoFileIsNothingKnownAndABadOneIsRefused) {
   char problem[128] = "";
   EXPECT_EQ(
       EPD_Shown_Write((dir / "no" / "such" / "folder").c_str(), &written, problem, sizeof problem),
-      -1);
+      EPD_SHOWN_FILE_NOT_KEPT);
   EXPECT_NE(std::string(problem), "");
+}
+
+// Load takes what the file says and leaves the file knowing nothing of the panel until Save:
+// a run that stops between the two leaves a full refresh to the next.
+TEST(ShownFile, LoadMarksTheFileUnknownUntilSave) {
+  const epdtest::TempDir dir;
+  const std::string path = (dir / "shown.state").string();
+  EPD_Shown known{};
+  known.known = 1;
+  known.partial_count = 4;
+  known.shown_ms = 77;
+  EPD_Shown_Write(path.c_str(), &known, nullptr, 0);
+
+  EXPECT_EQ(EPD_Shown_Load(path.c_str(), nullptr, 0), EPD_SHOWN_FILE_READ);
+  EPD_Shown in_library;
+  EPD_Shown_Export(&in_library);
+  EXPECT_TRUE(same(in_library, known));
+  EPD_Shown in_file;
+  EPD_Shown_Read(path.c_str(), &in_file, nullptr, 0);
+  EXPECT_EQ(in_file.known, 0u);
+  EXPECT_EQ(in_file.partial_count, 4u);
+
+  EXPECT_EQ(EPD_Shown_Save(path.c_str(), nullptr, 0), 0);
+  EPD_Shown_Read(path.c_str(), &in_file, nullptr, 0);
+  EXPECT_TRUE(same(in_file, known));
+
+  char problem[128] = "";
+  const std::string nowhere = (dir / "shown.state" / "x").string();
+  EXPECT_EQ(EPD_Shown_Load(nowhere.c_str(), problem, sizeof problem), EPD_SHOWN_FILE_NOT_KEPT);
+  EXPECT_NE(std::string(problem), "");
+  EPD_Shown_Forget();
 }
 
 }  // namespace

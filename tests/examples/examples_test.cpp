@@ -2,6 +2,7 @@
 // and every frame they leave.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fstream>
 #include <iterator>
 
@@ -94,6 +95,50 @@ TEST_F(ExampleTest, ClockRefusesATimeOfDayThatIsNone) {
     const epdtest::ProcessRun r = run(EPD_CLOCK, {bad});
     EXPECT_EQ(r.status, 2) << bad;
     EXPECT_EQ(r.err, "usage: clock [HH:MM:SS]\n") << bad;
+  }
+  EXPECT_TRUE(frames_.files().empty());
+}
+
+// The README's dashboard script: an hour of minutes, one run each, on a panel that keeps its
+// red memory and remembers between runs. The flag goes up at 12:30 and down at 12:35.
+TEST_F(ExampleTest, DashboardRunOnceAMinuteRefreshesPartiallyBetweenFullRefreshes) {
+  const std::string state = (frames_ / "dashboard.state").string();
+  const std::string panel = "EPD_SIM_STATE=" + (frames_ / "panel.state").string();
+  const int full_at[] = {0, 11, 22, 30, 35, 46, 57};
+  for (int minute = 0; minute < 60; ++minute) {
+    char clock[40];
+    std::snprintf(clock, sizeof clock, "EPD_SIM_CLOCK=2025-06-01T12:%02d", minute);
+    const fs::path frames = frames_ / ("minute-" + std::to_string(minute));
+    const epdtest::ProcessRun r =
+        run_program(EPD_DASHBOARD, {state, std::to_string(minute / 7), "12:30"},
+                    {panel, "EPD_SIM_PARTIAL=keep", clock, "EPD_SIM_OUT=" + frames.string()});
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_NE(r.err.find(", 0 reports;"), std::string::npos) << minute << ": " << r.err;
+    const bool full =
+        std::find(std::begin(full_at), std::end(full_at), minute) != std::end(full_at);
+    const fs::path frame = frames / frame_name(minute + 1, full ? "base" : "partial");
+    ASSERT_TRUE(fs::exists(frame)) << minute << ": " << r.out;
+    if (minute == 34) {
+      EXPECT_EQ(picture_difference(frame, kExpected / "dashboard-1234.png"), "");
+    }
+    if (minute == 59) {
+      EXPECT_EQ(picture_difference(frame, kExpected / "dashboard-1259.png"), "");
+    }
+  }
+}
+
+TEST_F(ExampleTest, DashboardRefusesArgumentsItCannotShow) {
+  for (const std::vector<std::string>& bad :
+       std::vector<std::vector<std::string>>{{},
+                                             {"s"},
+                                             {"s", "-1"},
+                                             {"s", "100000"},
+                                             {"s", "3x"},
+                                             {"s", "3", "25:00"},
+                                             {"s", "3", "12:30", "x"}}) {
+    const epdtest::ProcessRun r = run(EPD_DASHBOARD, bad);
+    EXPECT_EQ(r.status, 2);
+    EXPECT_EQ(r.err, "usage: dashboard STATE COUNT [ALARM]\n");
   }
   EXPECT_TRUE(frames_.files().empty());
 }

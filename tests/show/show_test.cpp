@@ -129,6 +129,20 @@ const Fault kFaults[] = {
     {"bad_rotation", {"--rotate", "45", "PICTURE"}, "--rotate takes 0, 90, 180 or 270"},
     {"timeout_zero", {"--timeout", "0", "PICTURE"}, "--timeout takes a number of seconds"},
     {"timeout_words", {"--timeout", "soon", "PICTURE"}, "--timeout takes a number of seconds"},
+    {"update_with_window", {"--update", "--window", "0,2", "SMALL"}, "--window does not apply"},
+    {"update_with_fast", {"--update", "--fast", "PICTURE"}, "--fast does not apply to --update"},
+    {"state_alone", {"--state", "s", "PICTURE"}, "--state goes with --update"},
+    {"policy_alone", {"--policy-full-every", "5", "PICTURE"}, "--policy-full-every goes with"},
+    {"policy_count_words",
+     {"--update", "--policy-full-every", "ten", "PICTURE"},
+     "--policy-full-every takes a whole number from 0 to 1000000"},
+    {"policy_share_above_all",
+     {"--update", "--policy-full-above", "101", "PICTURE"},
+     "--policy-full-above takes a whole number from 0 to 100"},
+    {"policy_time_unit",
+     {"--update", "--policy-min-interval", "3mins", "PICTURE"},
+     "--policy-min-interval takes a time such as 90, 90s, 3min, 24h or 2d"},
+    {"policy_time_empty", {"--update", "--policy-full-after=h", "PICTURE"}, "takes a time such as"},
 };
 
 class FaultTest : public ShowTest, public testing::WithParamInterface<Fault> {};

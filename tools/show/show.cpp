@@ -5,6 +5,7 @@
 
 #include "tools/show/panel.h"
 #include "tools/show/show.h"
+#include "tools/show/update.h"
 #include "tools/show/watchdog.h"
 
 namespace epdshow {
@@ -72,6 +73,7 @@ Request prepare(const Options& options) {
 int run(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
   Options options;
   Request request;
+  std::string state;  // --update's
   try {
     options = parse(args);
     if (options.help) {
@@ -79,6 +81,9 @@ int run(const std::vector<std::string>& args, std::ostream& out, std::ostream& e
       return kShown;
     }
     request = prepare(options);
+    if (options.update) {
+      state = options.state.empty() ? default_state_path() : options.state;
+    }
   } catch (const std::exception& e) {
     err << "epd-show: " << e.what() << "\n";
     return kBadRequest;
@@ -94,6 +99,9 @@ int run(const std::vector<std::string>& args, std::ostream& out, std::ostream& e
     err << "epd-show: the board set-up failed (wiringPiSetup returned " << setup
         << "); nothing was sent to the panel\n";
     return kSetupFailed;
+  }
+  if (options.update) {
+    return show_update(*request.planes, options.policy, state, out, err);
   }
   if (request.window) {
     show_window(*request.window);

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "epd/refresh_policy.h"
 #include "tools/image/args.h"
 #include "tools/image/image.h"
 
@@ -17,9 +18,10 @@ namespace epdshow {
 
 // Exit statuses.
 inline constexpr int kShown = 0;
-inline constexpr int kBadRequest = 1;   // an option, the picture or the window
-inline constexpr int kSetupFailed = 2;  // the board library's set-up
-inline constexpr int kTimedOut = 124;   // the panel stayed busy: as timeout(1) ends
+inline constexpr int kBadRequest = 1;    // an option, the picture or the window
+inline constexpr int kSetupFailed = 2;   // the board library's set-up
+inline constexpr int kStateNotKept = 4;  // --update's state file could not be written
+inline constexpr int kTimedOut = 124;    // the panel stayed busy: as timeout(1) ends
 
 inline constexpr std::chrono::seconds kDefaultTimeout{60};
 
@@ -37,6 +39,10 @@ struct Options {
   bool fast = false;
   std::optional<WindowPlace> window;
   std::chrono::milliseconds timeout = kDefaultTimeout;
+  bool update = false;  // through the refresh policy
+  std::string state;    // where --update keeps what the panel shows; empty: the default
+  EPD_Policy policy = EPD_POLICY_DEFAULTS;
+  std::string update_option;  // the first option that goes with --update alone, if any
 };
 
 // Reads the arguments (without the program name); throws epdimg::ImageError.
