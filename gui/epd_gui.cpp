@@ -200,6 +200,17 @@ Marks marks_of(uint16_t colour) {
   return {kPaper, kPaper};
 }
 
+// What every pixel of one call is drawn with, worked out once for the call: where pixels
+// land and what they do to the planes.
+struct Pen {
+  Placement at;
+  Marks marks;
+};
+
+Pen pen_of(uint16_t colour) {
+  return {placement(), marks_of(colour)};
+}
+
 // A plane's mark on the bits of one byte under a mask, as the byte operation it comes to:
 // keep the bits of `keep`, then set those of `set`.
 struct ByteMark {
@@ -226,35 +237,51 @@ inline PixelMark pixel_mark(uint8_t bit, Marks marks) {
   return {under(bit, marks.black), under(bit, marks.red)};
 }
 
+// A plane whose mark keeps every bit is not touched.
 inline void mark_byte(uint32_t index, PixelMark m) {
-  mark(BWimage[index], m.black);
-  mark(RWimage[index], m.red);
+  if (m.black.keep != 0xFF) {
+    mark(BWimage[index], m.black);
+  }
+  if (m.red.keep != 0xFF) {
+    mark(RWimage[index], m.red);
+  }
 }
 
-// Columns first..last of one plane row (both on the plane).
-void mark_span(uint8_t* row, int32_t first, int32_t last, PlaneMark p) {
-  if (p.write == 0) {
-    return;
-  }
-  const int32_t first_byte = first / 8;
-  const int32_t last_byte = last / 8;
+// Columns first..last of a plane row (both on the plane) as the marks of its bytes, the
+// same in every row of a block: the first byte's, the last one's, and the value of the
+// whole bytes between. A span within one byte has only a head, which holds both ends.
+struct SpanMarks {
+  uint32_t first_byte;
+  uint32_t last_byte;
+  ByteMark head;
+  ByteMark tail;
+  PlaneMark plane;
+};
+
+SpanMarks span_marks(int32_t first, int32_t last, PlaneMark p) {
+  const auto first_byte = static_cast<uint32_t>(first) / 8;
+  const auto last_byte = static_cast<uint32_t>(last) / 8;
   const auto head = static_cast<uint8_t>(0xFFu >> (first % 8));
   const auto tail = static_cast<uint8_t>(0xFF00u >> (last % 8 + 1));
-  if (first_byte == last_byte) {
-    mark(row[first_byte], under(head & tail, p));
+  const bool one_byte = first_byte == last_byte;
+  return {first_byte, last_byte, under(one_byte ? head & tail : head, p), under(tail, p), p};
+}
+
+inline void mark_span(uint8_t* row, const SpanMarks& m) {
+  mark(row[m.first_byte], m.head);
+  if (m.first_byte == m.last_byte) {
     return;
   }
-  mark(row[first_byte], under(head, p));
-  memset(row + first_byte + 1, p.value, static_cast<size_t>(last_byte - first_byte - 1));
-  mark(row[last_byte], under(tail, p));
+  memset(row + m.first_byte + 1, m.plane.value, m.last_byte - m.first_byte - 1);
+  mark(row[m.last_byte], m.tail);
 }
 
 /* ---- Pixels and blocks ---- */
 
 // Every pixel of the logical block x0..x1, y0..y1 (full-width integers, clipped here), one
 // plane row at a time: each row is placed once and written in whole bytes.
-void fill_block(int32_t x0, int32_t x1, int32_t y0, int32_t y1, Marks marks) {
-  const Placement at = placement();
+void fill_block(int32_t x0, int32_t x1, int32_t y0, int32_t y1, const Pen& pen) {
+  const Placement& at = pen.at;
   if (!at.valid || !clip(x0, x1, Image.width) || !clip(y0, y1, Image.height)) {
     return;
   }
@@ -263,10 +290,19 @@ void fill_block(int32_t x0, int32_t x1, int32_t y0, int32_t y1, Marks marks) {
       !clip(b.first_row, b.last_row, Image.plane_height)) {
     return;
   }
-  for (int32_t row = b.first_row; row <= b.last_row; ++row) {
-    const size_t offset = static_cast<size_t>(row) * Image.row_bytes;
-    mark_span(BWimage + offset, b.first_column, b.last_column, marks.black);
-    mark_span(RWimage + offset, b.first_column, b.last_column, marks.red);
+  // A plane that the mark leaves alone is not visited.
+  const struct {
+    uint8_t* plane;
+    PlaneMark mark;
+  } planes[] = {{BWimage, pen.marks.black}, {RWimage, pen.marks.red}};
+  for (const auto& p : planes) {
+    if (p.mark.write == 0) {
+      continue;
+    }
+    const SpanMarks span = span_marks(b.first_column, b.last_column, p.mark);
+    for (int32_t row = b.first_row; row <= b.last_row; ++row) {
+      mark_span(p.plane + static_cast<size_t>(row) * Image.row_bytes, span);
+    }
   }
 }
 
@@ -286,15 +322,15 @@ inline void mark_pixel(int32_t column, int32_t row, Marks marks) {
 
 // Gui_SetPixel for marks worked out by the caller: fill_block for one pixel, written out so
 // that points and lines, which go pixel by pixel, pay no span's cost.
-inline void set_pixel(uint16_t x, uint16_t y, Marks marks) {
-  const Placement at = placement();
+inline void set_pixel(uint16_t x, uint16_t y, const Pen& pen) {
+  const Placement& at = pen.at;
   if (!at.valid || !on_axis(x, Image.width) || !on_axis(y, Image.height)) {
     return;
   }
   const int32_t column = plane_position(at.reverse_columns, Image.plane_width, at.swap ? y : x);
   const int32_t row = plane_position(at.reverse_rows, Image.plane_height, at.swap ? x : y);
   if (on_axis(column, Image.plane_width) && on_axis(row, Image.plane_height)) {
-    mark_pixel(column, row, marks);
+    mark_pixel(column, row, pen.marks);
   }
 }
 
@@ -310,8 +346,8 @@ struct BlockOnPlane {
   int32_t row_per_y;
 };
 
-bool place_block(int32_t x0, int32_t x1, int32_t y0, int32_t y1, BlockOnPlane& out) {
-  const Placement at = placement();
+bool place_block(const Placement& at, int32_t x0, int32_t x1, int32_t y0, int32_t y1,
+                 BlockOnPlane& out) {
   if (!at.valid || !whole_on_axis(x0, x1, Image.width) || !whole_on_axis(y0, y1, Image.height)) {
     return false;
   }
@@ -384,7 +420,7 @@ void Gui_SetPaint(int32_t mode) {
 }
 
 void Gui_SetPixel(uint16_t x, uint16_t y, uint16_t colour) {
-  set_pixel(x, y, marks_of(colour));
+  set_pixel(x, y, pen_of(colour));
 }
 
 void Gui_Clear(uint16_t colour) {
@@ -399,7 +435,7 @@ void Gui_Clear(uint16_t colour) {
 void Gui_ClearWindows(uint16_t x_start, uint16_t y_start, uint16_t x_end, uint16_t y_end,
                       uint16_t colour) {
   // Both ends are exclusive: a start not below its end leaves the window empty.
-  fill_block(x_start, int32_t{x_end} - 1, y_start, int32_t{y_end} - 1, marks_of(colour));
+  fill_block(x_start, int32_t{x_end} - 1, y_start, int32_t{y_end} - 1, pen_of(colour));
 }
 
 void Gui_DrawBitMap(const uint8_t* bitmap) {
@@ -415,7 +451,7 @@ namespace {
 
 // Gui_Draw_Point, Gui_Draw_Line and the circle's walk for marks worked out once by the
 // caller, as every point of a shape has the same.
-void draw_point(uint16_t x, uint16_t y, Marks marks, uint32_t dot_size, int32_t dot_style) {
+void draw_point(uint16_t x, uint16_t y, const Pen& pen, uint32_t dot_size, int32_t dot_style) {
   if (position_refused(x, y)) {
     return;
   }
@@ -423,7 +459,7 @@ void draw_point(uint16_t x, uint16_t y, Marks marks, uint32_t dot_size, int32_t 
   // above its position; coordinates are formed modulo 65536.
   if (dot_size == 1) {
     // Both styles cover the one pixel; lines and circles of width 1 come this way.
-    set_pixel(static_cast<uint16_t>(x - 1), static_cast<uint16_t>(y - 1), marks);
+    set_pixel(static_cast<uint16_t>(x - 1), static_cast<uint16_t>(y - 1), pen);
     return;
   }
   if (dot_style == GUI_DOT_CENTRED) {
@@ -434,19 +470,19 @@ void draw_point(uint16_t x, uint16_t y, Marks marks, uint32_t dot_size, int32_t 
     for (uint32_t i = 0; i < side; ++i) {
       for (uint32_t j = 0; j < side; ++j) {
         set_pixel(static_cast<uint16_t>(x + i - dot_size), static_cast<uint16_t>(y + j - dot_size),
-                  marks);
+                  pen);
       }
     }
     return;
   }
   for (uint32_t i = 0; i < dot_size; ++i) {
     for (uint32_t j = 0; j < dot_size; ++j) {
-      set_pixel(static_cast<uint16_t>(x + i - 1), static_cast<uint16_t>(y + j - 1), marks);
+      set_pixel(static_cast<uint16_t>(x + i - 1), static_cast<uint16_t>(y + j - 1), pen);
     }
   }
 }
 
-void draw_line(uint16_t x_start, uint16_t y_start, uint16_t x_end, uint16_t y_end, Marks marks,
+void draw_line(uint16_t x_start, uint16_t y_start, uint16_t x_end, uint16_t y_end, const Pen& pen,
                uint32_t line_width, int32_t line_style) {
   int32_t x = x_start;
   int32_t y = y_start;
@@ -461,7 +497,7 @@ void draw_line(uint16_t x_start, uint16_t y_start, uint16_t x_end, uint16_t y_en
     const bool plot =
         line_style == GUI_LINE_SOLID || (line_style == GUI_LINE_DOTTED && count % kDotEvery == 0);
     if (plot) {
-      draw_point(static_cast<uint16_t>(x), static_cast<uint16_t>(y), marks, line_width,
+      draw_point(static_cast<uint16_t>(x), static_cast<uint16_t>(y), pen, line_width,
                  GUI_DOT_CENTRED);
     }
     if (x == x_end && y == y_end) {
@@ -483,13 +519,13 @@ void draw_line(uint16_t x_start, uint16_t y_start, uint16_t x_end, uint16_t y_en
 
 [[gnu::flatten]] void Gui_Draw_Point(uint16_t x, uint16_t y, uint16_t colour, uint32_t dot_size,
                                      int32_t dot_style) {
-  draw_point(x, y, marks_of(colour), dot_size, dot_style);
+  draw_point(x, y, pen_of(colour), dot_size, dot_style);
 }
 
 [[gnu::flatten]] void Gui_Draw_Line(uint16_t x_start, uint16_t y_start, uint16_t x_end,
                                     uint16_t y_end, uint16_t colour, uint32_t line_width,
                                     int32_t line_style) {
-  draw_line(x_start, y_start, x_end, y_end, marks_of(colour), line_width, line_style);
+  draw_line(x_start, y_start, x_end, y_end, pen_of(colour), line_width, line_style);
 }
 
 namespace {
@@ -506,14 +542,14 @@ bool spans_hold(uint32_t reach, uint32_t n) {
 // y0..y1 (full-width integers): positions off the canvas are refused, as each dot's
 // pre-check does, and each dot covers the square from n pixels before its position to n - 2
 // after.
-void fill_dots(int32_t x0, int32_t x1, int32_t y0, int32_t y1, uint32_t n, Marks marks) {
+void fill_dots(int32_t x0, int32_t x1, int32_t y0, int32_t y1, uint32_t n, const Pen& pen) {
   if (n == 0 || !clip(x0, x1, int32_t{Image.width} + 1) ||
       !clip(y0, y1, int32_t{Image.height} + 1)) {
     return;
   }
   const auto before = static_cast<int32_t>(n);
   const auto after = static_cast<int32_t>(n) - 2;
-  fill_block(x0 - before, x1 + after, y0 - before, y1 + after, marks);
+  fill_block(x0 - before, x1 + after, y0 - before, y1 + after, pen);
 }
 
 // The disc that the filled midpoint walk covers, line by line. Seen from the centre, the
@@ -526,13 +562,13 @@ void fill_dots(int32_t x0, int32_t x1, int32_t y0, int32_t y1, uint32_t n, Marks
 //
 // Lines run along the logical axis that a plane row holds, so that each is one span of
 // bytes.
-void fill_disc(uint16_t cx, uint16_t cy, uint16_t radius, uint32_t n, Marks marks) {
-  const bool columns = placement().swap;  // logical columns lie along the plane rows
+void fill_disc(uint16_t cx, uint16_t cy, uint16_t radius, uint32_t n, const Pen& pen) {
+  const bool columns = pen.at.swap;  // logical columns lie along the plane rows
   const auto span = [&](int32_t offset, int32_t reach) {
     if (columns) {
-      fill_dots(cx + offset, cx + offset, cy - reach, cy + reach, n, marks);
+      fill_dots(cx + offset, cx + offset, cy - reach, cy + reach, n, pen);
     } else {
-      fill_dots(cx - reach, cx + reach, cy + offset, cy + offset, n, marks);
+      fill_dots(cx - reach, cx + reach, cy + offset, cy + offset, n, pen);
     }
   };
   const auto line = [&](int32_t k, int32_t reach) {
@@ -561,10 +597,10 @@ void fill_disc(uint16_t cx, uint16_t cy, uint16_t radius, uint32_t n, Marks mark
 }
 
 // The eight mirror images of the offset pair (a, b) around the centre, in drawing order.
-[[gnu::flatten]] void plot_octants(uint16_t cx, uint16_t cy, uint32_t a, uint32_t b, Marks marks,
+[[gnu::flatten]] void plot_octants(uint16_t cx, uint16_t cy, uint32_t a, uint32_t b, const Pen& pen,
                                    uint32_t line_width) {
   const auto at = [&](uint32_t x, uint32_t y) {
-    draw_point(static_cast<uint16_t>(x), static_cast<uint16_t>(y), marks, line_width,
+    draw_point(static_cast<uint16_t>(x), static_cast<uint16_t>(y), pen, line_width,
                GUI_DOT_CENTRED);
   };
   at(cx + a, cy + b);
@@ -579,18 +615,18 @@ void fill_disc(uint16_t cx, uint16_t cy, uint16_t radius, uint32_t n, Marks mark
 
 // The midpoint walk over the octant from the top of the circle towards its diagonal,
 // plotting points: the outline, and a disc too large for spans.
-void walk_circle(uint16_t x_center, uint16_t y_center, uint16_t radius, Marks marks, int32_t fill,
-                 uint32_t line_width) {
+void walk_circle(uint16_t x_center, uint16_t y_center, uint16_t radius, const Pen& pen,
+                 int32_t fill, uint32_t line_width) {
   uint32_t a = 0;
   uint32_t b = radius;
   int32_t d = 1 - int32_t{radius};
   while (a < b) {
     if (fill == GUI_FILLED) {
       for (uint32_t k = a; k <= b; ++k) {
-        plot_octants(x_center, y_center, a, k, marks, line_width);
+        plot_octants(x_center, y_center, a, k, pen, line_width);
       }
     } else {
-      plot_octants(x_center, y_center, a, b, marks, line_width);
+      plot_octants(x_center, y_center, a, b, pen, line_width);
     }
     if (d < 0) {
       d += 2 * static_cast<int32_t>(a) + 3;
@@ -609,24 +645,24 @@ void Gui_Draw_Rectangle(uint16_t x_start, uint16_t y_start, uint16_t x_end, uint
   if (position_refused(x_start, y_start) || position_refused(x_end, y_end)) {
     return;
   }
-  const Marks marks = marks_of(colour);
+  const Pen pen = pen_of(colour);
   if (fill == GUI_FILLED && spans_hold(0, line_width)) {
     // Rows y_start to y_end - 1, each a line of points from x_start to x_end.
     const int32_t left = x_start < x_end ? x_start : x_end;
     const int32_t right = x_start < x_end ? x_end : x_start;
-    fill_dots(left, right, y_start, int32_t{y_end} - 1, line_width, marks);
+    fill_dots(left, right, y_start, int32_t{y_end} - 1, line_width, pen);
     return;
   }
   if (fill == GUI_FILLED) {
     for (uint16_t y = y_start; y < y_end; ++y) {
-      draw_line(x_start, y, x_end, y, marks, line_width, GUI_LINE_SOLID);
+      draw_line(x_start, y, x_end, y, pen, line_width, GUI_LINE_SOLID);
     }
     return;
   }
-  draw_line(x_start, y_start, x_end, y_start, marks, line_width, GUI_LINE_SOLID);
-  draw_line(x_start, y_start, x_start, y_end, marks, line_width, GUI_LINE_SOLID);
-  draw_line(x_end, y_start, x_end, y_end, marks, line_width, GUI_LINE_SOLID);
-  draw_line(x_start, y_end, x_end, y_end, marks, line_width, GUI_LINE_SOLID);
+  draw_line(x_start, y_start, x_end, y_start, pen, line_width, GUI_LINE_SOLID);
+  draw_line(x_start, y_start, x_start, y_end, pen, line_width, GUI_LINE_SOLID);
+  draw_line(x_end, y_start, x_end, y_end, pen, line_width, GUI_LINE_SOLID);
+  draw_line(x_start, y_end, x_end, y_end, pen, line_width, GUI_LINE_SOLID);
 }
 
 void Gui_Draw_Circle(uint16_t x_center, uint16_t y_center, uint16_t radius, uint16_t colour,
@@ -635,12 +671,12 @@ void Gui_Draw_Circle(uint16_t x_center, uint16_t y_center, uint16_t radius, uint
     printf("ERR:circle center point out of screen area!\r\n");
     return;
   }
-  const Marks marks = marks_of(colour);
+  const Pen pen = pen_of(colour);
   if (fill == GUI_FILLED && spans_hold(radius, line_width)) {
-    fill_disc(x_center, y_center, radius, line_width, marks);
+    fill_disc(x_center, y_center, radius, line_width, pen);
     return;
   }
-  walk_circle(x_center, y_center, radius, marks, fill, line_width);
+  walk_circle(x_center, y_center, radius, pen, fill, line_width);
 }
 
 /* ---- Text ---- */
@@ -653,24 +689,25 @@ void draw_empty_cell(uint16_t x, uint16_t y, const FontRecord* font, uint16_t ba
   if (background == GUI_TRANSPARENT) {
     return;
   }
-  fill_block(x, x + int32_t{font->width} - 1, y, y + int32_t{font->height} - 1,
-             marks_of(background));
+  fill_block(x, x + int32_t{font->width} - 1, y, y + int32_t{font->height} - 1, pen_of(background));
 }
 
-// Calls visit(k) for each ink pixel k of a glyph row of row_bytes bytes, left to right.
-// Only set bits are visited; bits past the glyph width (cut by last_mask) are never ink.
+// Calls visit(k) for each ink pixel k of a glyph row `width` pixels wide, left to right,
+// reading the row's bytes four to a word. Only set bits are visited; bits past the width
+// are never ink.
 template <typename Visit>
-inline void for_each_ink(const uint8_t* glyph_row, uint32_t row_bytes, uint8_t last_mask,
-                         Visit visit) {
-  for (uint32_t b = 0; b < row_bytes; ++b) {
-    unsigned bits = glyph_row[b];
-    if (b + 1 == row_bytes) {
-      bits &= last_mask;
+inline void for_each_ink(const uint8_t* glyph_row, uint32_t width, Visit visit) {
+  for (uint32_t start = 0; start < width; start += 32) {
+    const uint32_t pixels = width - start < 32 ? width - start : 32;
+    uint32_t bits = 0;
+    for (uint32_t b = 0; b * 8 < pixels; ++b) {
+      bits |= uint32_t{glyph_row[start / 8 + b]} << (24 - 8 * b);
     }
+    bits &= pixels == 32 ? ~0u : ~(~0u >> pixels);
     while (bits != 0) {
-      const unsigned k = static_cast<unsigned>(std::countl_zero(static_cast<uint8_t>(bits)));
-      visit(b * 8u + k);
-      bits &= ~(0x80u >> k);
+      const auto k = static_cast<uint32_t>(std::countl_zero(bits));
+      visit(start + k);
+      bits &= ~(0x80000000u >> k);
     }
   }
 }
@@ -681,14 +718,12 @@ inline void for_each_ink(const uint8_t* glyph_row, uint32_t row_bytes, uint8_t l
 // plane row. A cell at an edge is marked and clipped pixel by pixel.
 [[gnu::flatten]] void draw_ink(uint16_t x, uint16_t y, const uint8_t* glyph, uint16_t width,
                                uint16_t height, uint16_t row_bytes, uint16_t foreground) {
-  const Marks ink = marks_of(foreground);
-  const unsigned tail = width % 8u;
-  const uint8_t last_mask = tail == 0 ? 0xFF : static_cast<uint8_t>(0xFF00u >> tail);
+  const Pen ink = pen_of(foreground);
   BlockOnPlane at;
-  if (!place_block(x, x + int32_t{width} - 1, y, y + int32_t{height} - 1, at)) {
+  if (!place_block(ink.at, x, x + int32_t{width} - 1, y, y + int32_t{height} - 1, at)) {
     for (uint32_t i = 0; i < height; ++i, glyph += row_bytes) {
       const auto py = static_cast<uint16_t>(y + i);
-      for_each_ink(glyph, row_bytes, last_mask,
+      for_each_ink(glyph, width,
                    [&](uint32_t k) { set_pixel(static_cast<uint16_t>(x + k), py, ink); });
     }
     return;
@@ -697,15 +732,15 @@ inline void for_each_ink(const uint8_t* glyph_row, uint32_t row_bytes, uint8_t l
     const int32_t column = at.column + static_cast<int32_t>(i) * at.column_per_y;
     const int32_t row = at.row + static_cast<int32_t>(i) * at.row_per_y;
     if (at.column_per_x == 0) {
-      const PixelMark m = pixel_mark(bit_of(column), ink);
+      const PixelMark m = pixel_mark(bit_of(column), ink.marks);
       const uint32_t first = index_of(column, row);
       const int32_t stride = at.row_per_x * Image.row_bytes;
-      for_each_ink(glyph, row_bytes, last_mask, [&](uint32_t k) {
+      for_each_ink(glyph, width, [&](uint32_t k) {
         mark_byte(first + static_cast<uint32_t>(static_cast<int32_t>(k) * stride), m);
       });
     } else {
-      for_each_ink(glyph, row_bytes, last_mask, [&](uint32_t k) {
-        mark_pixel(column + static_cast<int32_t>(k) * at.column_per_x, row, ink);
+      for_each_ink(glyph, width, [&](uint32_t k) {
+        mark_pixel(column + static_cast<int32_t>(k) * at.column_per_x, row, ink.marks);
       });
     }
   }
@@ -715,8 +750,8 @@ inline void for_each_ink(const uint8_t* glyph_row, uint32_t row_bytes, uint8_t l
 // row from the top and left to right within a row.
 [[gnu::flatten]] void draw_cell(uint16_t x, uint16_t y, const uint8_t* glyph, uint16_t width,
                                 uint16_t height, uint16_t foreground, uint16_t background) {
-  const Marks ink = marks_of(foreground);
-  const Marks paper = marks_of(background);
+  const Pen ink = pen_of(foreground);
+  const Pen paper = pen_of(background);
   for (uint32_t i = 0; i < height; ++i) {
     const auto py = static_cast<uint16_t>(y + i);
     for (uint32_t j = 0; j < width; ++j) {

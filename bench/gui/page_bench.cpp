@@ -22,10 +22,12 @@ void BM_Page(benchmark::State& state) {
   const double seconds =
       std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
   epdbench::figure(state, "the drawing page, drawn whole",
-                   seconds * 1e6 / static_cast<double>(state.iterations()), "us", 50,
+                   seconds * 1e6 / static_cast<double>(state.iterations()), "us", 15,
                    epdbench::Better::kLower);
 }
-BENCHMARK(BM_Page);
+// The best of several runs: a page takes microseconds, and a busy spell of the machine
+// takes more.
+BENCHMARK(BM_Page)->Repetitions(5)->ReportAggregatesOnly(true);
 
 }  // namespace
 
