@@ -5,7 +5,7 @@
 //   EPD_Dis_Part / EPD_Dis_Part_Windows / EPD_Dis_Part_myself / EPD_Dis_Part_Synced(_Sized)
 //     -> write_windows -> write_window -> send -> Epaper_Write_Command / _Data -> send_byte
 //   EPD_Display / EPD_WhiteScreen_ALL* / EPD_SetRAMValue_BaseMap
-//     -> write_memory -> Epaper_Write_Data -> send_byte
+//     -> send_full_frame -> write_memory -> Epaper_Write_Data -> send_byte
 #include "epd/2in13_epd.h"
 
 #include <chrono>
@@ -102,6 +102,23 @@ void write_memory(std::uint8_t command, const std::uint8_t* plane, Form form, In
       Epaper_Write_Data(static_cast<std::uint8_t>(byte ^ flip));
     }
   }
+}
+
+// The full-frame transfers: both planes in one form, the red one inverted, then one
+// refresh.
+struct FullFrame {
+  Form form;
+  std::uint8_t update_control;
+};
+constexpr FullFrame kPlainFull = {Form::kPlain, EPD_UPDATE_FULL};
+constexpr FullFrame kAlignedFull = {Form::kAligned, EPD_UPDATE_FULL};
+constexpr FullFrame kAlignedFast = {Form::kAligned, EPD_UPDATE_FAST};
+constexpr FullFrame kAlignedBaseMap = {Form::kAligned, EPD_UPDATE_BASE_MAP};
+
+void send_full_frame(const FullFrame& frame, const std::uint8_t* black, const std::uint8_t* red) {
+  write_memory(EPD_CMD_WRITE_BLACK, black, frame.form, Invert::kNo);
+  write_memory(EPD_CMD_WRITE_RED, red, frame.form, Invert::kYes);
+  refresh(frame.update_control);
 }
 
 void fill_memory(std::uint8_t command, std::uint8_t value) {
@@ -350,27 +367,19 @@ void EPD_WhiteScreen_White(void) {
 // ---- Full-frame transfers --------------------------------------------------------------
 
 void EPD_Display(const uint8_t* black_data, const uint8_t* red_data) {
-  write_memory(EPD_CMD_WRITE_BLACK, black_data, Form::kPlain, Invert::kNo);
-  write_memory(EPD_CMD_WRITE_RED, red_data, Form::kPlain, Invert::kYes);
-  EPD_Update();
+  send_full_frame(kPlainFull, black_data, red_data);
 }
 
 void EPD_WhiteScreen_ALL(const uint8_t* black_data, const uint8_t* red_data) {
-  write_memory(EPD_CMD_WRITE_BLACK, black_data, Form::kAligned, Invert::kNo);
-  write_memory(EPD_CMD_WRITE_RED, red_data, Form::kAligned, Invert::kYes);
-  EPD_Update();
+  send_full_frame(kAlignedFull, black_data, red_data);
 }
 
 void EPD_WhiteScreen_ALL_Fast(const uint8_t* black_data, const uint8_t* red_data) {
-  write_memory(EPD_CMD_WRITE_BLACK, black_data, Form::kAligned, Invert::kNo);
-  write_memory(EPD_CMD_WRITE_RED, red_data, Form::kAligned, Invert::kYes);
-  EPD_Update_Fast();
+  send_full_frame(kAlignedFast, black_data, red_data);
 }
 
 void EPD_SetRAMValue_BaseMap(const uint8_t* black_data, const uint8_t* red_data) {
-  write_memory(EPD_CMD_WRITE_BLACK, black_data, Form::kAligned, Invert::kNo);
-  write_memory(EPD_CMD_WRITE_RED, red_data, Form::kAligned, Invert::kYes);
-  EPD_Update_BaseMap();
+  send_full_frame(kAlignedBaseMap, black_data, red_data);
   // The partial refresh compares the black memory against the red one: start both equal.
   write_memory(EPD_CMD_WRITE_RED, black_data, Form::kAligned, Invert::kNo);
 }
