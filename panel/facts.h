@@ -64,6 +64,7 @@
 
 #define EPD_CMD_TEMPERATURE_SENSOR 0x18 /* 1 byte: which sensor */
 #define EPD_SENSOR_INTERNAL 0x80
+#define EPD_SENSOR_POWER_UP 0x48 /* the setting after power-up */
 
 #define EPD_CMD_WRITE_TEMPERATURE 0x1A /* 2 bytes: the temperature register */
 
@@ -104,9 +105,10 @@
 #define EPD_CMD_WRITE_BLACK 0x24 /* memory bytes follow: the black memory */
 #define EPD_CMD_WRITE_RED 0x26   /* memory bytes follow: the red memory */
 
-#define EPD_CMD_BORDER 0x3C     /* 1 byte: the border setting */
-#define EPD_BORDER_FULL 0x05    /* for full refreshes */
-#define EPD_BORDER_PARTIAL 0x80 /* for partial refreshes */
+#define EPD_CMD_BORDER 0x3C      /* 1 byte: the border setting */
+#define EPD_BORDER_FULL 0x05     /* for full refreshes */
+#define EPD_BORDER_PARTIAL 0x80  /* for partial refreshes */
+#define EPD_BORDER_POWER_UP 0xC0 /* the setting after power-up */
 
 #define EPD_CMD_X_WINDOW 0x44  /* 2 bytes: first and last byte column */
 #define EPD_CMD_Y_WINDOW 0x45  /* 4 bytes: first and last row, each low then high */
