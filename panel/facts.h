@@ -122,6 +122,14 @@
 #define EPD_INK_WHITE_RGB 0xFFFFFF
 #define EPD_INK_BLACK_RGB 0x000000
 #define EPD_INK_RED_RGB 0xC8102E
+/* The inks by number, as pictures of inks count them, and an ink's colour by its number. */
+#define EPD_INK_WHITE 0
+#define EPD_INK_BLACK 1
+#define EPD_INK_RED 2
+#define EPD_INK_RGB(ink)                      \
+  ((ink) == EPD_INK_BLACK ? EPD_INK_BLACK_RGB \
+   : (ink) == EPD_INK_RED ? EPD_INK_RED_RGB   \
+                          : EPD_INK_WHITE_RGB)
 #define EPD_RGB_RED(rgb) (((rgb) >> 16) & 0xFF)
 #define EPD_RGB_GREEN(rgb) (((rgb) >> 8) & 0xFF)
 #define EPD_RGB_BLUE(rgb) ((rgb)&0xFF)

@@ -12,7 +12,11 @@
 
 namespace epdsim {
 
-enum class Colour : std::uint8_t { kWhite, kBlack, kRed };
+enum class Colour : std::uint8_t {
+  kWhite = EPD_INK_WHITE,
+  kBlack = EPD_INK_BLACK,
+  kRed = EPD_INK_RED
+};
 
 struct Rgb {
   std::uint8_t r, g, b;
@@ -26,15 +30,7 @@ inline constexpr Rgb rgb_of(unsigned value) {
 }
 
 inline constexpr Rgb rgb(Colour colour) {
-  switch (colour) {
-    case Colour::kBlack:
-      return rgb_of(EPD_INK_BLACK_RGB);
-    case Colour::kRed:
-      return rgb_of(EPD_INK_RED_RGB);
-    case Colour::kWhite:
-      break;
-  }
-  return rgb_of(EPD_INK_WHITE_RGB);
+  return rgb_of(EPD_INK_RGB(static_cast<unsigned>(colour)));
 }
 
 inline constexpr int kViewWidth = EPD_LANDSCAPE_WIDTH;

@@ -208,20 +208,10 @@ float srgb_to_linear(std::uint8_t value) {
 }
 
 Srgb8 ink_colour(Ink ink) {
-  constexpr auto srgb8 = [](unsigned rgb) -> Srgb8 {
-    return {static_cast<std::uint8_t>(EPD_RGB_RED(rgb)),
-            static_cast<std::uint8_t>(EPD_RGB_GREEN(rgb)),
-            static_cast<std::uint8_t>(EPD_RGB_BLUE(rgb))};
-  };
-  switch (ink) {
-    case Ink::kBlack:
-      return srgb8(EPD_INK_BLACK_RGB);
-    case Ink::kRed:
-      return srgb8(EPD_INK_RED_RGB);
-    case Ink::kWhite:
-      break;
-  }
-  return srgb8(EPD_INK_WHITE_RGB);
+  const unsigned rgb = EPD_INK_RGB(static_cast<unsigned>(ink));
+  return {static_cast<std::uint8_t>(EPD_RGB_RED(rgb)),
+          static_cast<std::uint8_t>(EPD_RGB_GREEN(rgb)),
+          static_cast<std::uint8_t>(EPD_RGB_BLUE(rgb))};
 }
 
 }  // namespace epdimg

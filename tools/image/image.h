@@ -42,7 +42,11 @@ struct LinearImage {
   const Linear& at(int x, int y) const { return pixels[static_cast<std::size_t>(y) * width + x]; }
 };
 
-enum class Ink : std::uint8_t { kWhite, kBlack, kRed };
+enum class Ink : std::uint8_t {
+  kWhite = EPD_INK_WHITE,
+  kBlack = EPD_INK_BLACK,
+  kRed = EPD_INK_RED
+};
 
 struct InkImage {
   int width = 0;
