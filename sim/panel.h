@@ -49,7 +49,6 @@ class Panel final : public Device {
   const Picture& shown() const { return shown_; }
   const std::vector<Refresh>& refreshes() const { return refreshes_; }
   const std::vector<Frame>& frames() const { return frames_; }
-  int frames_shown() const { return frames_shown_; }
   const std::vector<Report>& reports() const { return reports_; }
   bool asleep() const { return asleep_; }
   bool in_reset() const { return rst_ == 0; }
