@@ -19,8 +19,8 @@
 #include <sstream>
 
 #include "board/linux/board.h"
-#include "board/linux/fake/fake_kernel.h"
 #include "epd/2in13_epd.h"
+#include "tests/fake_kernel/fake_kernel.h"
 
 namespace {
 

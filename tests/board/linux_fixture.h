@@ -11,8 +11,8 @@
 
 #include "board/board.h"
 #include "board/linux/board.h"
-#include "board/linux/fake/fake_kernel.h"
 #include "panel/facts.h"
+#include "tests/fake_kernel/fake_kernel.h"
 
 namespace epdtest {
 

@@ -1,4 +1,4 @@
-#include "board/linux/fake/fake_kernel.h"
+#include "tests/fake_kernel/fake_kernel.h"
 
 #include <linux/spi/spidev.h>
 
