@@ -57,9 +57,8 @@ class Board {
   int spi_setup(int channel, int speed);
   int spi_data_rw(int channel, unsigned char* data, int len);
   void delay_ms(unsigned int ms);
-  // A real board has no virtual clock to account the driver's counted pauses on.
-  void counted_pause(std::uint32_t) {}
   // The board's clock: the system's.
+  void counted_pause(std::uint32_t units) { epdboard::system_counted_pause(units); }
   std::uint64_t time_ms() const { return epdboard::system_time_ms(); }
   std::uint64_t powered_since_ms() const { return epdboard::system_powered_since_ms(); }
 

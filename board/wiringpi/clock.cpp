@@ -1,4 +1,5 @@
-// The board's clock beside the board library: the system's.
+// The board's clock beside the board library: the system's, with the driver's counted
+// pauses announced to it.
 #include "board/board.h"
 #include "board/system_clock.h"
 
@@ -8,4 +9,8 @@ extern "C" uint64_t board_time_ms(void) {
 
 extern "C" uint64_t board_powered_since_ms(void) {
   return epdboard::system_powered_since_ms();
+}
+
+extern "C" void board_counted_pause(uint32_t units) {
+  epdboard::system_counted_pause(units);
 }
