@@ -4,6 +4,7 @@
 #include <cstdio>
 
 #include "board/board.h"
+#include "demo/clock.h"
 #include "demo/page.h"
 #include "demo/pictures/pictures.h"
 #include "epd/2in13_epd.h"
@@ -21,30 +22,16 @@ constexpr unsigned kClosingPauseMs = 2000;
 constexpr std::uint16_t kLandscape = 270;
 constexpr std::uint16_t kCanvasColour = 255;  // kept in the canvas record, read by nothing
 
-// The clock's five windows: 32 rows of 64 columns each, from the right of the panel's long
-// axis to its left: units of seconds, tens of seconds, colon, units and tens of minutes.
-constexpr std::uint32_t kClockX = 40;
-constexpr std::uint32_t kSecondUnitsY = 188;
-constexpr std::uint32_t kSecondTensY = 156;
-constexpr std::uint32_t kColonY = 114;
-constexpr std::uint32_t kMinuteUnitsY = 74;
-constexpr std::uint32_t kMinuteTensY = 42;
-constexpr std::uint32_t kGlyphRows = 32;
-constexpr std::uint32_t kGlyphColumns = 64;
-constexpr std::uint32_t kGlyphBytes = kGlyphRows * kGlyphColumns / 8;
-
-const unsigned char* digit(std::uint8_t value) {
-  return Num + kGlyphBytes * value;
-}
-
 void show_clock(std::uint8_t minute_tens, std::uint8_t minute_units, std::uint8_t second_tens,
                 std::uint8_t second_units) {
-  EPD_Dis_Part_myself(kClockX, kSecondUnitsY, digit(second_units),  //
-                      kClockX, kSecondTensY, digit(second_tens),    //
-                      kClockX, kColonY, gImage_numdot,              //
-                      kClockX, kMinuteUnitsY, digit(minute_units),  //
-                      kClockX, kMinuteTensY, digit(minute_tens),    //
-                      kGlyphRows, kGlyphColumns);
+  EPD_Window w[DEMO_CLOCK_WINDOWS];
+  demo_clock_windows(minute_tens, minute_units, second_tens, second_units, w);
+  EPD_Dis_Part_myself(w[0].x_start, w[0].y_start, w[0].part_data,  //
+                      w[1].x_start, w[1].y_start, w[1].part_data,  //
+                      w[2].x_start, w[2].y_start, w[2].part_data,  //
+                      w[3].x_start, w[3].y_start, w[3].part_data,  //
+                      w[4].x_start, w[4].y_start, w[4].part_data,  //
+                      DEMO_CLOCK_GLYPH_ROWS, DEMO_CLOCK_GLYPH_COLUMNS);
 }
 
 // A full initialisation, a white screen and deep sleep.

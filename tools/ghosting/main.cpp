@@ -1,11 +1,13 @@
 // epd-ghosting: draws the pictures of the README's section on ghosts from real runs of the
 // demo's clock on the emulated panel whose controller keeps the red memory: the clock as the
 // demo sends it, and the same clock values sent as synced windows.
+#include <cstdint>
 #include <cstdio>
 #include <filesystem>
 #include <string>
 #include <vector>
 
+#include "demo/clock.h"
 #include "demo/demo.h"
 #include "demo/pictures/pictures.h"
 #include "epd/2in13_epd.h"
@@ -17,29 +19,20 @@ namespace {
 
 constexpr int kScale = 2;  // the README shows the frames enlarged
 
-// The clock's windows, as the demo places them: each window's rows start one above its
-// y_start there, so the synced windows start at y_start - 1 to cover the same rows.
-constexpr std::uint32_t kClockX = 40;
-constexpr std::uint32_t kWindowRows = 32;
-constexpr std::uint32_t kWindowColumns = 64;
-constexpr std::uint32_t kRowsOf[5] = {188, 156, 114, 74, 42};
-
-const unsigned char* digit(int value) {
-  return Num + kWindowRows * kWindowColumns / 8 * value;
-}
-
-// The demo's counter stage, 00:00 to 00:10, with synced windows.
+// The demo's counter stage, 00:00 to 00:10, with synced windows. The demo's windows start
+// one row above their y_start, so the synced windows start at y_start - 1 to cover the
+// same rows.
 void synced_counter() {
   EPD_HW_Init();
   EPD_SetRAMValue_BaseMap(gImage_basemap0, gImage_basemap1);
-  for (int value = 0; value <= 10; ++value) {
-    const unsigned char* pictures[5] = {digit(value % 10), digit(value / 10), gImage_numdot,
-                                        digit(0), digit(0)};
-    EPD_Window windows[5];
-    for (int w = 0; w < 5; ++w) {
-      windows[w] = {kClockX, kRowsOf[w] - 1, pictures[w]};
+  for (std::uint8_t value = 0; value <= 10; ++value) {
+    EPD_Window windows[DEMO_CLOCK_WINDOWS];
+    demo_clock_windows(0, 0, value / 10, value % 10, windows);
+    for (EPD_Window& w : windows) {
+      w.y_start -= 1;
     }
-    EPD_Dis_Part_Synced(windows, 5, kWindowRows, kWindowColumns);
+    EPD_Dis_Part_Synced(windows, DEMO_CLOCK_WINDOWS, DEMO_CLOCK_GLYPH_ROWS,
+                        DEMO_CLOCK_GLYPH_COLUMNS);
   }
 }
 
