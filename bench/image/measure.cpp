@@ -6,6 +6,8 @@
 #include <stdexcept>
 #include <vector>
 
+#include "bench/image/srgb.h"
+
 namespace epdbench {
 namespace {
 
@@ -13,9 +15,8 @@ struct Lab {
   double l, a, b;
 };
 
-double srgb_to_linear(int value) {
-  const double v = value / 255.0;
-  return v <= 0.04045 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4);
+double srgb8_to_linear(int value) {
+  return srgb_to_linear(value / 255.0);
 }
 
 double lab_f(double t) {
@@ -107,7 +108,7 @@ double hue_degrees(const Lab& c) {
 const Lab& red_ink_lab() {
   static const Lab lab = [] {
     const epdimg::Srgb8 red = epdimg::ink_colour(epdimg::Ink::kRed);
-    return to_lab(srgb_to_linear(red.r), srgb_to_linear(red.g), srgb_to_linear(red.b));
+    return to_lab(srgb8_to_linear(red.r), srgb8_to_linear(red.g), srgb8_to_linear(red.b));
   }();
   return lab;
 }
@@ -125,9 +126,9 @@ epdimg::LinearImage ink_light(const epdimg::InkImage& inks) {
   out.pixels.reserve(inks.pixels.size());
   for (const epdimg::Ink ink : inks.pixels) {
     const epdimg::Srgb8 c = epdimg::ink_colour(ink);
-    out.pixels.push_back({static_cast<float>(srgb_to_linear(c.r)),
-                          static_cast<float>(srgb_to_linear(c.g)),
-                          static_cast<float>(srgb_to_linear(c.b))});
+    out.pixels.push_back({static_cast<float>(srgb8_to_linear(c.r)),
+                          static_cast<float>(srgb8_to_linear(c.g)),
+                          static_cast<float>(srgb8_to_linear(c.b))});
   }
   return out;
 }

@@ -4,16 +4,13 @@
 #include <algorithm>
 #include <cmath>
 
+#include "bench/image/srgb.h"
+
 namespace benchpaint {
 namespace {
 
-float to_linear(float v) {
-  return v <= 0.04045f ? v / 12.92f : std::pow((v + 0.055f) / 1.055f, 2.4f);
-}
-
 std::uint8_t to_srgb8(float linear, float offset) {
-  const float l = std::clamp(linear, 0.0f, 1.0f);
-  const float v = l <= 0.0031308f ? 12.92f * l : 1.055f * std::pow(l, 1 / 2.4f) - 0.055f;
+  const float v = epdbench::linear_to_srgb(std::clamp(linear, 0.0f, 1.0f));
   return static_cast<std::uint8_t>(std::clamp(std::lround(v * 255 + offset), 0L, 255L));
 }
 
@@ -40,7 +37,8 @@ float grain_at(int x, int y) {
 }  // namespace
 
 Colour srgb(int r, int g, int b) {
-  return {to_linear(r / 255.0f), to_linear(g / 255.0f), to_linear(b / 255.0f)};
+  using epdbench::srgb_to_linear;
+  return {srgb_to_linear(r / 255.0f), srgb_to_linear(g / 255.0f), srgb_to_linear(b / 255.0f)};
 }
 
 Colour mix(Colour from, Colour to, float t) {
