@@ -15,7 +15,7 @@ build="${1:-build/fuzz}"
 seconds="${2:-60}"
 shift $(($# < 2 ? $# : 2))
 targets=("$@")
-((${#targets[@]})) || targets=(drawing panel converter trace)
+((${#targets[@]})) || targets=(drawing panel converter trace state)
 
 status=0
 for target in "${targets[@]}"; do

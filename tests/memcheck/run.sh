@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Runs the programs under valgrind's memcheck and fails on any error or leak: the whole
 # demo with every emulator output and the terminal preview on, epd-image converting a
-# picture and refusing a damaged one, epd-replay replaying the demo's trace in part.
+# picture and refusing a damaged one, epd-replay replaying the demo's trace in part, and
+# epd-show --update on a panel that remembers, its state file damaged once.
 #
 #   tests/memcheck/run.sh BUILD_DIR        (a build without sanitizers, such as build/demo)
 #
@@ -49,3 +50,20 @@ done
 head -n 20000 "$scratch/demo.trace" >"$scratch/part.trace"
 memcheck replay 0 "$build/tools/replay/epd-replay" "$scratch/part.trace" \
   --out "$scratch/replayed" --log "$scratch/replay.log"
+
+# The test card (nothing known: a full refresh), the same again (nothing to send), the
+# lighthouse (red changed: a full refresh), and the lighthouse after the state file was
+# damaged (refused, and a full refresh).
+export EPD_SIM_STATE="$scratch/panel.state"
+update() {
+  local name="$1"
+  shift
+  memcheck "update-$name" 0 "$build/tools/show/epd-show" --update --state "$scratch/shown.state" \
+    --policy-min-interval 0 "$@"
+}
+update first "$source_dir/assets/test_card.png"
+update same "$source_dir/assets/test_card.png"
+update red "$source_dir/assets/lighthouse.png"
+printf 'damaged' | dd of="$scratch/shown.state" bs=1 seek=100 conv=notrunc status=none
+update refused "$source_dir/assets/lighthouse.png"
+unset EPD_SIM_STATE
