@@ -182,9 +182,26 @@ void show_partial(const Changes& c, const std::uint8_t* red, std::uint64_t now,
 
 // ---- Describing ---------------------------------------------------------------------------
 
+// A span of time in its largest unit that leaves a whole number of two or more: "25 h",
+// "30 min", "90 s".
+void put_span(std::uint32_t seconds, char* text, std::size_t size) {
+  constexpr struct {
+    std::uint32_t seconds;
+    const char* unit;
+  } kUnits[] = {{24 * 3600, "days"}, {3600, "h"}, {60, "min"}};
+  for (const auto& u : kUnits) {
+    if (seconds >= 2 * u.seconds) {
+      std::snprintf(text, size, "%u %s", static_cast<unsigned>(seconds / u.seconds), u.unit);
+      return;
+    }
+  }
+  std::snprintf(text, size, "%u s", static_cast<unsigned>(seconds));
+}
+
 // Why a full refresh, in the words of a log line.
 void put_reason(const EPD_Update_Report& r, char* text, std::size_t size) {
-  const std::uint32_t hours = r.since_full_s / 3600;
+  char span[32];
+  put_span(r.since_full_s, span, sizeof span);
   switch (r.reason) {
     case EPD_REASON_UNKNOWN:
       std::snprintf(text, size, "what the panel shows is not known");
@@ -201,7 +218,7 @@ void put_reason(const EPD_Update_Report& r, char* text, std::size_t size) {
                     static_cast<unsigned>(r.partial_count));
       return;
     case EPD_REASON_AGE:
-      std::snprintf(text, size, "%u h since the last full one", static_cast<unsigned>(hours));
+      std::snprintf(text, size, "%s since the last full one", span);
       return;
     case EPD_REASON_NONE:
       break;

@@ -420,6 +420,8 @@ TEST(DescribeUpdate, EachKindOfUpdateIsOneLine) {
   EPD_Update_Report aged = full;
   aged.reason = EPD_REASON_AGE;
   aged.since_full_s = 25 * 3600 + 59;
+  EPD_Update_Report half_hour = aged;
+  half_hour.since_full_s = 30 * 60 + 5;
   EPD_Update_Report deferred{};
   deferred.refresh = EPD_REFRESH_DEFERRED;
   deferred.reason = EPD_REASON_RED;
@@ -432,6 +434,7 @@ TEST(DescribeUpdate, EachKindOfUpdateIsOneLine) {
        "partial refreshes since the last full one) waits 40 s more"},
       {full, "full refresh: 75% of the panel changed"},
       {aged, "full refresh: 25 h since the last full one"},
+      {half_hour, "full refresh: 30 min since the last full one"},
       {deferred,
        "deferred: red changed, but the last full refresh was too recent; nothing sent (the "
        "next update shows it, from 120 s on)"},

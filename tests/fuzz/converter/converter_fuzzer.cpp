@@ -2,7 +2,8 @@
 // in-process, with options taken from the input's first bytes. Beyond what the sanitizers
 // catch, every run ends one of two ways:
 //   - status 1, one line on standard error naming the input, and no output file;
-//   - status 0, nothing on standard error, and a whole output: raw planes of the panel's
+//   - status 0, nothing on standard error but at most the one-line warning of a picture
+//     whose pixels all came out one ink, and a whole output: raw planes of the panel's
 //     size with their padding bits set and no pixel both black and red, glyph bytes for
 //     whole glyphs, a preview PNG that reads back in the panel's inks, or C++ source that
 //     ends its last table.
@@ -215,7 +216,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       fail("a refused input left an output file");
     }
   } else if (status == 0) {
-    if (!message.empty()) {
+    const std::string one_ink = "epd-image: warning: " + input.string() + ": every pixel came out ";
+    const bool warned = message.starts_with(one_ink) && message.find('\n') == message.size() - 1;
+    if (!message.empty() && !warned) {
       fail("a conversion that said something: " + message);
     }
     check_output(read_file(output), run);
