@@ -98,30 +98,31 @@ void Board::advance_to(std::uint64_t t) {
 }
 
 void Board::wait_until(std::uint64_t t) {
-  if (t <= now_ns_) {
-    return;
+  if (t > now_ns_) {
+    now_ns_ += sleep_scaled(t - now_ns_);
   }
-  sleep_scaled(t - now_ns_);
-  now_ns_ = t;
 }
 
 // Sleeps the speed factor times `virtual_ns` for real, in slices, for as long as the watch
-// lets it.
-void Board::sleep_scaled(std::uint64_t virtual_ns) {
+// lets it; returns the virtual time that passed: all of it, unless the watch cut it short.
+std::uint64_t Board::sleep_scaled(std::uint64_t virtual_ns) {
   if (settings_.speed <= 0.0) {
-    return;
+    return virtual_ns;
   }
   using Clock = std::chrono::steady_clock;
-  const auto end = Clock::now() + std::chrono::duration_cast<Clock::duration>(
-                                      std::chrono::duration<double, std::nano>(
-                                          static_cast<double>(virtual_ns) * settings_.speed));
+  const std::chrono::duration<double, std::nano> real(static_cast<double>(virtual_ns) *
+                                                      settings_.speed);
+  const Clock::time_point start = Clock::now();
+  const Clock::time_point end = start + std::chrono::duration_cast<Clock::duration>(real);
   const auto slice = std::chrono::nanoseconds(kSleepSliceNs);
-  for (auto now = Clock::now(); now < end; now = Clock::now()) {
+  for (Clock::time_point now = start; now < end; now = Clock::now()) {
     std::this_thread::sleep_for(std::min<Clock::duration>(end - now, slice));
     if (keep_waiting_ && !keep_waiting_()) {
-      return;
+      const std::chrono::duration<double, std::nano> slept = Clock::now() - start;
+      return std::min(virtual_ns, static_cast<std::uint64_t>(slept.count() / settings_.speed));
     }
   }
+  return virtual_ns;
 }
 
 int Board::setup() {

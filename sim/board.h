@@ -78,7 +78,8 @@ class Board {
   void counted_pause(std::uint32_t units);
 
   // Asked between the slices of every real sleep; when it returns false, the sleep ends
-  // at once (virtual time goes on as if it had been slept). Empty: sleeps are never cut.
+  // at once: a wait for the panel then moves the clock only as far as it slept, a delay
+  // all of its time. Empty: sleeps are never cut.
   void watch_waits(std::function<bool()> keep_waiting) { keep_waiting_ = std::move(keep_waiting); }
 
   std::uint64_t now_ns() const { return now_ns_; }
@@ -108,7 +109,7 @@ class Board {
   void log(const Event& event);
   void keep(const Event& event);
   void spend(std::uint64_t ns);
-  void sleep_scaled(std::uint64_t virtual_ns);
+  std::uint64_t sleep_scaled(std::uint64_t virtual_ns);
   void close_panel();
 
   BoardSettings settings_;

@@ -63,6 +63,8 @@ class Board {
   std::uint64_t powered_since_ms() const { return epdboard::system_powered_since_ms(); }
 
   ChipSelect chip_select() const { return chip_select_; }
+  // What the backend has said of its failures.
+  const Report& report() const { return report_; }
 
  private:
   struct Line {

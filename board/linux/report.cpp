@@ -10,8 +10,11 @@ void Report::say(std::string_view text) {
 
 void Report::failure(std::string_view doing, std::string_view device, int error,
                      std::string_view fix) {
-  out_ << "epd-linux: cannot " << doing << ' ' << device << ": " << std::strerror(error) << "; "
-       << fix << '\n';
+  last_failure_ = "epd-linux: cannot ";
+  last_failure_.append(doing).append(" ").append(device).append(": ");
+  last_failure_.append(std::strerror(error)).append("; ").append(fix);
+  ++failures_;
+  out_ << last_failure_ << '\n';
 }
 
 }  // namespace epdlinux

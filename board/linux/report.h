@@ -3,6 +3,7 @@
 #pragma once
 
 #include <ostream>
+#include <string>
 #include <string_view>
 
 namespace epdlinux {
@@ -16,8 +17,15 @@ class Report {
   // "epd-linux: cannot DOING DEVICE: ERROR; FIX", `error` an errno value.
   void failure(std::string_view doing, std::string_view device, int error, std::string_view fix);
 
+  // How many failures were told, and the line of the last one (without its newline), for a
+  // caller that turns them into errors of its own.
+  int failures() const { return failures_; }
+  const std::string& last_failure() const { return last_failure_; }
+
  private:
   std::ostream& out_;
+  int failures_ = 0;
+  std::string last_failure_;
 };
 
 }  // namespace epdlinux

@@ -77,20 +77,27 @@ TEST_F(EitherBoardTest, AWatchThatSaysNoEndsTheWaitAndStopsTheBoard) {
 }
 
 // At a speed above 0 the emulated board sleeps for real, in slices, asking the watch
-// between them: a second of delay ends after the first slice.
+// between them: a second of delay ends after the first slice, and so does a second of
+// waiting for the panel, which moves the clock only as far as it slept.
 TEST_F(EitherBoardTest, AWatchCutsTheEmulatedBoardsRealSleep) {
   epdsim::BoardSettings settings = recording();
   settings.speed = 1000;
   sim.reset(settings);
   board.use(sim);
   board.watch([] { return false; });
-
   const auto start = std::chrono::steady_clock::now();
   board.delay_ms(1);
-  const auto slept = std::chrono::steady_clock::now() - start;
-  EXPECT_LT(slept, std::chrono::milliseconds(500));
+  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(500));
   EXPECT_TRUE(board.stopped());
-  EXPECT_EQ(sim.now_ns(), 1'000'000u) << "virtual time goes on as if slept";
+  EXPECT_EQ(sim.now_ns(), 1'000'000u) << "a delay's time passes all the same";
+
+  settings.speed = 1;
+  sim.reset(settings);
+  board.resume();
+  sim.wait_until(1'000'000'000);
+  EXPECT_TRUE(board.stopped());
+  EXPECT_LT(sim.now_ns(), 500'000'000u);
+  EXPECT_GT(sim.now_ns(), 0u);
 }
 
 }  // namespace

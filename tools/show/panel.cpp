@@ -12,10 +12,19 @@ int board_setup() {
   return wiringPiSetup();
 }
 
-// A whole picture. The full refresh goes through the base-map transfer, which also leaves
-// the picture in the red memory as the previous picture of later partial refreshes.
 void show_planes(const epdimg::Planes& planes, bool fast) {
   EPD_GPIO_Init();
+  put_planes(planes, fast);
+}
+
+void show_window(const PanelWindow& window) {
+  EPD_GPIO_Init();
+  put_window(window);
+}
+
+// A whole picture. The full refresh goes through the base-map transfer, which also leaves
+// the picture in the red memory as the previous picture of later partial refreshes.
+void put_planes(const epdimg::Planes& planes, bool fast) {
   if (fast) {
     EPD_HW_Init_Fast();
     EPD_WhiteScreen_ALL_Fast(planes.black.data(), planes.red.data());
@@ -27,8 +36,7 @@ void show_planes(const epdimg::Planes& planes, bool fast) {
 }
 
 // A window onto what the panel holds, synced so that the next window compares against it.
-void show_window(const PanelWindow& window) {
-  EPD_GPIO_Init();
+void put_window(const PanelWindow& window) {
   EPD_HW_Init();
   const EPD_Window place = {window.x_start, window.y_start, window.bytes.data()};
   EPD_Dis_Part_Synced(&place, 1, window.rows, window.columns);

@@ -1,5 +1,6 @@
-// What epd-show sends the panel, through the driver alone. Each call sets up the board link,
-// initialises the panel, refreshes and puts the panel into deep sleep.
+// What epd-show sends the panel, through the driver alone. Each show_ call sets up the board
+// link, then puts: initialises the panel, refreshes and puts the panel into deep sleep. A
+// program that shows many pictures sets the link up once and puts each.
 #pragma once
 
 #include "tools/image/image.h"
@@ -13,8 +14,10 @@ int board_setup();
 // A whole picture: with the full initialisation laid as the base map, or with the fast
 // initialisation and the fast refresh.
 void show_planes(const epdimg::Planes& planes, bool fast);
+void put_planes(const epdimg::Planes& planes, bool fast);
 
 // A partial window onto what the panel holds, after the full initialisation.
 void show_window(const PanelWindow& window);
+void put_window(const PanelWindow& window);
 
 }  // namespace epdshow

@@ -1,0 +1,107 @@
+"""Waiting for the panel: the GIL released, Ctrl-C and the time-out, each leaving it asleep.
+
+At EPD_SIM_SPEED=1 the emulated panel takes its own time: 15 s for a full refresh.
+"""
+
+import os
+import signal
+import threading
+import time
+
+import pytest
+from PIL import Image
+
+import epaper213 as epd
+
+
+@pytest.fixture
+def real_time(monkeypatch):
+    monkeypatch.setenv("EPD_SIM_SPEED", "1")
+
+
+def picture():
+    return Image.new("RGB", (250, 122), "black")
+
+
+@pytest.fixture
+def log(monkeypatch, tmp_path):
+    path = tmp_path / "run.log"
+    monkeypatch.setenv("EPD_SIM_LOG", str(path))
+    return path
+
+
+def last_command(log) -> str:
+    commands = [line.split(maxsplit=1)[1] for line in log.read_text().splitlines()
+                if line.split()[1:2] and len(line.split()[1]) == 2]
+    return commands[-1]
+
+
+def test_a_panel_busy_past_the_timeout_is_a_timeout_error(real_time, log):
+    with epd.Panel() as panel:
+        start = time.monotonic()
+        with pytest.raises(TimeoutError, match=r"still busy after 0.2 s; check the BUSY wiring \(pin 5\)"):
+            panel.show(picture(), timeout=0.2)
+        assert time.monotonic() - start < 1
+        assert panel.reports == ""
+    assert last_command(log).startswith("10 deep sleep mode: 01")
+    with epd.Panel(timeout=0.1) as panel:
+        with pytest.raises(TimeoutError, match="after 0.1 s"):
+            panel.clear()
+
+
+def test_ctrl_c_in_a_wait_is_a_keyboard_interrupt_within_a_tenth_of_a_second(real_time, log):
+    sent = []
+
+    def interrupt():
+        time.sleep(0.3)
+        sent.append(time.monotonic())
+        os.kill(os.getpid(), signal.SIGINT)
+
+    with epd.Panel() as panel:
+        threading.Thread(target=interrupt).start()
+        with pytest.raises(KeyboardInterrupt):
+            panel.show(picture())
+        assert time.monotonic() - sent[0] < 0.1
+        assert panel.reports == ""
+    assert last_command(log).startswith("10 deep sleep mode: 01")
+
+
+def test_other_threads_go_on_while_the_panel_is_busy(real_time):
+    ticks = []
+    done = threading.Event()
+
+    def tick():
+        while not done.is_set():
+            ticks.append(time.monotonic())
+            time.sleep(0.005)
+
+    with epd.Panel() as panel:
+        ticker = threading.Thread(target=tick)
+        ticker.start()
+        start = time.monotonic()
+        with pytest.raises(TimeoutError):
+            panel.show(picture(), timeout=0.3)
+        done.set()
+        ticker.join()
+    during = [t for t in ticks if t > start + 0.05]
+    assert len(during) > 20, "the ticker barely ran while the panel was busy"
+
+
+def test_a_panel_in_use_by_one_thread_waits_for_it_in_another(real_time):
+    results = []
+    with epd.Panel(timeout=0.3) as panel:
+        shower = threading.Thread(target=lambda: results.append(_raises(panel.show, picture())))
+        shower.start()
+        time.sleep(0.05)
+        frame = panel.frame()  # waits for the other thread's run to end
+        shower.join()
+    assert results == [TimeoutError]
+    assert frame.tobytes() == epd.convert(picture()).tobytes()
+
+
+def _raises(call, *args):
+    try:
+        call(*args)
+    except Exception as error:  # noqa: BLE001 - the type is the result
+        return type(error)
+    return None
