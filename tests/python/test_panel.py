@@ -94,6 +94,16 @@ def test_the_emulators_outputs_are_in_place_when_the_panel_closes(monkeypatch, t
     assert "end: 2 refreshes shown" in (tmp_path / "run.log").read_text()
 
 
+def test_with_a_state_file_the_emulated_panel_remembers_between_panels(monkeypatch, tmp_path):
+    monkeypatch.setenv("EPD_SIM_STATE", str(tmp_path / "panel.state"))
+    with epd.Panel() as panel:
+        panel.show(scene())
+    with epd.Panel() as panel:
+        assert panel.frame().tobytes() == epd.convert(scene()).tobytes()
+        panel.show(Image.new("L", (16, 16)), window=(0, 2))
+        assert panel.reports == ""
+
+
 def test_a_failed_set_up_is_an_os_error(monkeypatch):
     monkeypatch.setenv("EPD_SIM_FAULT", "setup")
     with pytest.raises(OSError, match="the emulated board's set-up failed"):
