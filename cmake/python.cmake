@@ -18,7 +18,8 @@ else()
   if(NOT DEFINED Python_EXECUTABLE AND EXISTS /usr/bin/python3)
     set(Python_EXECUTABLE /usr/bin/python3 CACHE FILEPATH "The interpreter the module is for")
   endif()
-  find_package(Python 3.8 QUIET COMPONENTS Interpreter Development.Module)
+  find_package(Python 3.8 QUIET COMPONENTS Interpreter Development.Module
+               OPTIONAL_COMPONENTS Development.Embed)  # the benchmark embeds the interpreter
   if(NOT Python_Interpreter_FOUND)
     set(epd_python_left_out "no Python interpreter found (Debian: python3)")
   elseif(NOT Python_Development.Module_FOUND)

@@ -9,7 +9,9 @@
 // what the controller keeps, plus the refreshes and reports a test may ask about.
 #include "sim/panel.h"
 
+#include <algorithm>
 #include <climits>
+#include <iterator>
 
 #include "sim/command_set.h"
 #include "sim/panel_timing.h"
@@ -424,16 +426,25 @@ void Panel::activate(std::uint64_t now) {
   hold_busy(start, start + duration);
 
   Refresh refresh{kind, control, now, duration, 0};
+  ++refreshes_of_kind_[static_cast<int>(kind)];
   if (kind == RefreshKind::kLoad) {
-    refreshes_.push_back(refresh);
+    keep(refresh);
     for (PanelObserver* o : observers_) {
       o->refreshed(refresh, nullptr);
     }
     return;
   }
   refresh.frame = ++frames_shown_;
-  refreshes_.push_back(refresh);
+  ++frames_this_run_;
+  keep(refresh);
   show_frame(refresh);
+}
+
+// A long run keeps no refresh: only their counts.
+void Panel::keep(const Refresh& refresh) {
+  if (options_.keep_frames) {
+    refreshes_.push_back(refresh);
+  }
 }
 
 void Panel::show_frame(const Refresh& refresh) {
@@ -520,10 +531,8 @@ void Panel::close_report_run() {
 
 RunCounts Panel::counts() const {
   RunCounts counts;
-  for (const Refresh& r : refreshes_) {
-    ++counts.refreshes[static_cast<int>(r.kind)];
-    counts.frames += r.frame != 0;  // this run's, whatever the panel showed before
-  }
+  std::copy(std::begin(refreshes_of_kind_), std::end(refreshes_of_kind_), counts.refreshes);
+  counts.frames = frames_this_run_;  // whatever the panel showed before
   counts.reports = reports_.size();
   for (const Report& r : reports_) {
     counts.ghost_reports += r.kind == ReportKind::kGhosts;

@@ -19,7 +19,8 @@
 namespace epdsim {
 
 struct PanelOptions {
-  bool keep_frames = false;  // keep every frame shown in memory (tests); a long run keeps none
+  // Keep every frame shown and every refresh in memory (tests); a long run keeps none.
+  bool keep_frames = false;
   PartialModel partial = PartialModel::kCopy;
   std::uint64_t powered_since_ms = 0;  // when it came up blank, on the board's clock
 };
@@ -47,7 +48,7 @@ class Panel final : public Device {
   const Memory& black_memory() const { return black_; }
   const Memory& red_memory() const { return red_; }
   const Picture& shown() const { return shown_; }
-  const std::vector<Refresh>& refreshes() const { return refreshes_; }
+  const std::vector<Refresh>& refreshes() const { return refreshes_; }  // with keep_frames
   const std::vector<Frame>& frames() const { return frames_; }
   const std::vector<Report>& reports() const { return reports_; }
   bool asleep() const { return asleep_; }
@@ -79,6 +80,7 @@ class Panel final : public Device {
   // Resets, refreshes, sleep.
   void software_reset(std::uint64_t now);
   void activate(std::uint64_t now);
+  void keep(const Refresh& refresh);
   void show_frame(const Refresh& refresh);
   void show_partial(Frame& frame);
   void enter_deep_sleep(std::uint64_t now);
@@ -119,9 +121,11 @@ class Panel final : public Device {
   bool report_run_open_ = false;
   bool reported_this_byte_ = false;
 
-  std::vector<Refresh> refreshes_;
-  std::vector<Frame> frames_;
-  int frames_shown_ = 0;
+  std::vector<Refresh> refreshes_;  // with keep_frames
+  std::vector<Frame> frames_;       // with keep_frames
+  int refreshes_of_kind_[kRefreshKinds] = {};
+  int frames_shown_ = 0;  // since the panel was powered, as its state file keeps it
+  int frames_this_run_ = 0;
   PanelOptions options_;
   std::uint64_t powered_since_ms_;
 

@@ -16,7 +16,7 @@ namespace {
 using Clock = std::chrono::steady_clock;
 
 // How often a wait looks for a signal: a Ctrl-C is seen well within a tenth of a second.
-constexpr auto kSignalCheck = std::chrono::milliseconds(20);
+constexpr auto kSignalCheck = std::chrono::milliseconds(10);
 // How long making the panel safe waits for its busy line.
 constexpr auto kSafeWait = std::chrono::seconds(1);
 

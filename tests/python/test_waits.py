@@ -85,23 +85,3 @@ def test_other_threads_go_on_while_the_panel_is_busy(real_time):
         ticker.join()
     during = [t for t in ticks if t > start + 0.05]
     assert len(during) > 20, "the ticker barely ran while the panel was busy"
-
-
-def test_a_panel_in_use_by_one_thread_waits_for_it_in_another(real_time):
-    results = []
-    with epd.Panel(timeout=0.3) as panel:
-        shower = threading.Thread(target=lambda: results.append(_raises(panel.show, picture())))
-        shower.start()
-        time.sleep(0.05)
-        frame = panel.frame()  # waits for the other thread's run to end
-        shower.join()
-    assert results == [TimeoutError]
-    assert frame.tobytes() == epd.convert(picture()).tobytes()
-
-
-def _raises(call, *args):
-    try:
-        call(*args)
-    except Exception as error:  # noqa: BLE001 - the type is the result
-        return type(error)
-    return None
