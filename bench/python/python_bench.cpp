@@ -82,7 +82,7 @@ double rss_kb() {
 void BM_ShowFromPythonAgainstC(benchmark::State& state) {
   const py::gil_scoped_acquire gil;
   py::dict& g = script();
-  const epdimg::LinearImage picture = epdimg::read_png(EPD_BENCH_PICTURE);
+  const epdimg::PanelPicture picture = epdimg::read_panel_picture(EPD_BENCH_PICTURE, {});
   epdsim::Board::instance().reset({});
   const epdbench::QuietStdout quiet;  // the driver's set-up lines
   EPD_GPIO_Init();
@@ -94,9 +94,8 @@ void BM_ShowFromPythonAgainstC(benchmark::State& state) {
   double python_seconds = 0;
   for (auto _ : state) {
     const double python = seconds_of([&] { show(image); });
-    const double c = seconds_of([&] {
-      epdshow::put_planes(epdimg::to_planes(epdimg::panel_inks(picture, false, {})), false);
-    });
+    const double c = seconds_of(
+        [&] { epdshow::put_planes(epdimg::to_planes(epdimg::panel_inks(picture, {})), false); });
     ratios.push_back(python / c);
     python_seconds += python;
   }

@@ -1,51 +1,41 @@
 #include "python/native/pictures.h"
 
-#include <png.h>
-
-#include "tools/image/png_rows.h"
-
 namespace epdpy {
 namespace {
 
-// Pillow's RGBA rows through the decoder that reads an RGBA PNG's rows, so that the same
-// pixels give the same light as they do from a file.
-epdimg::LinearImage linear_light(const RgbaPixels& pixels) {
-  const std::size_t row_bytes = static_cast<std::size_t>(pixels.width) * 4;
-  if (pixels.width <= 0 || pixels.height <= 0 ||
-      pixels.bytes.size() != row_bytes * static_cast<std::size_t>(pixels.height)) {
+epdimg::PixelView view(const Pixels& pixels) {
+  const int channels = pixels.format == epdimg::PixelFormat::kGrey  ? 1
+                       : pixels.format == epdimg::PixelFormat::kRgb ? 3
+                                                                    : 4;
+  const std::size_t stride = static_cast<std::size_t>(std::max(pixels.width, 0)) * channels;
+  if (pixels.bytes.size() != stride * static_cast<std::size_t>(std::max(pixels.height, 0))) {
     throw epdimg::ImageError("a picture of " + std::to_string(pixels.width) + " x " +
-                             std::to_string(pixels.height) + " pixels needs " +
-                             std::to_string(row_bytes * std::max(pixels.height, 0)) +
-                             " bytes of RGBA, not " + std::to_string(pixels.bytes.size()));
+                             std::to_string(pixels.height) + " pixels of " +
+                             std::to_string(channels) + " bytes has " +
+                             std::to_string(stride * std::max(pixels.height, 0)) + " bytes, not " +
+                             std::to_string(pixels.bytes.size()));
   }
-  epdimg::RowForm form;
-  form.color_type = PNG_COLOR_TYPE_RGB_ALPHA;
-  form.width = pixels.width;
-  const epdimg::RowDecoder decoder(form);
-  epdimg::LinearImage image{pixels.width, pixels.height, {}};
-  image.pixels.resize(static_cast<std::size_t>(pixels.width) * pixels.height);
-  const auto* row = reinterpret_cast<const std::uint8_t*>(pixels.bytes.data());
-  for (int y = 0; y < pixels.height; ++y, row += row_bytes) {
-    decoder.decode(row, &image.pixels[static_cast<std::size_t>(y) * pixels.width]);
-  }
-  return image;
+  return {pixels.width, pixels.height, pixels.format,
+          reinterpret_cast<const std::uint8_t*>(pixels.bytes.data()), stride};
 }
 
 }  // namespace
 
-Converted convert(const RgbaPixels& pixels, const Framing& framing) {
-  const epdimg::LinearImage picture = linear_light(pixels);
+Converted convert(const Pixels& pixels, const epdshow::Options& options) {
+  const epdimg::PanelPicture picture = epdimg::panel_picture(view(pixels), options.framing.framing);
   Converted converted;
-  converted.inks = epdimg::panel_inks(picture, framing.fit, framing.dither);
-  converted.warning = epdimg::single_ink_warning(picture, converted.inks, framing.dither);
+  converted.inks = epdimg::panel_inks(picture, options.dither);
+  converted.warning =
+      epdimg::single_ink_warning(picture.one_colour, converted.inks, options.dither);
   return converted;
 }
 
-Converted convert_window(const RgbaPixels& pixels, epdimg::Dither dither) {
-  const epdimg::LinearImage picture = linear_light(pixels);
+Converted convert_window(const Pixels& pixels, const epdshow::Options& options) {
+  const epdimg::LinearImage picture =
+      epdimg::turned(epdimg::linear_picture(view(pixels)), options.framing.framing.rotate);
   Converted converted;
-  converted.inks = epdimg::map_inks(picture, dither);
-  converted.warning = epdimg::single_ink_warning(picture, converted.inks, dither);
+  converted.inks = epdimg::map_inks(picture, options.dither);
+  converted.warning = epdimg::single_ink_warning(picture, converted.inks, options.dither);
   return converted;
 }
 

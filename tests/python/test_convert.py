@@ -36,33 +36,47 @@ PICTURES = {
 FITTED = {"large-to-fit", "tall-to-fit"}
 
 
+FRAMINGS = [
+    ("fill", dict(fill=True), ["--fill"]),
+    ("fill-northwest", dict(fill=True, gravity="northwest"), ["--fill", "--gravity", "northwest"]),
+    ("fit-south-on-red", dict(fit=True, gravity="south", background="red"),
+     ["--fit", "--gravity", "south", "--background", "red"]),
+    ("turned-and-fitted", dict(fit=True, rotate=90), ["--fit", "--rotate", "90"]),
+    ("turned", dict(rotate=180), ["--rotate", "180"]),
+]
+
+
 def cases():
-    """Every kind of picture plain and dithered; the other dithers on one."""
+    """Every kind of picture plain and dithered; the other dithers and the framings on one."""
     for name in PICTURES:
         fit = name in FITTED
         for dither in ("none", "floyd"):
-            yield pytest.param(name, dither, fit, id=f"{name}-{dither}")
+            yield pytest.param(name, dither, dict(fit=fit), ["--fit"] if fit else [],
+                               id=f"{name}-{dither}")
     for dither in ("atkinson", "floyd-lab"):
-        yield pytest.param("rgb", dither, False, id=f"rgb-{dither}")
+        yield pytest.param("rgb", dither, {}, [], id=f"rgb-{dither}")
+    for name, keywords, options in FRAMINGS:
+        picture = "rgb" if keywords.get("rotate") == 180 else "large-to-fit"
+        yield pytest.param(picture, "floyd", keywords, options, id=f"{picture}-{name}")
 
 
-def epd_image(path, out, fmt, dither, fit):
-    args = [path, "--format", fmt, "--dither", dither, "-o", out] + (["--fit"] if fit else [])
+def epd_image(path, out, fmt, dither, options):
+    args = [path, "--format", fmt, "--dither", dither, "-o", out, *options]
     result = run_tool("EPD_IMAGE_TOOL", args)
     assert result.returncode == 0, result.stderr.decode()
 
 
-@pytest.mark.parametrize("name,dither,fit", cases())
-def test_the_same_as_epd_image(name, dither, fit, picture_file, tmp_path):
+@pytest.mark.parametrize("name,dither,keywords,options", cases())
+def test_the_same_as_epd_image(name, dither, keywords, options, picture_file, tmp_path):
     image = PICTURES[name]()
     path = picture_file(image)
-    epd_image(path, tmp_path / "preview.png", "png", dither, fit)
-    epd_image(path, tmp_path / "planes.bin", "raw", dither, fit)
+    epd_image(path, tmp_path / "preview.png", "png", dither, options)
+    epd_image(path, tmp_path / "planes.bin", "raw", dither, options)
 
     with warnings.catch_warnings():
         warnings.simplefilter("ignore")
-        picture = epd.convert(image, fit=fit, dither=dither)
-        black, red = epd.planes(image, fit=fit, dither=dither)
+        picture = epd.convert(image, dither=dither, **keywords)
+        black, red = epd.planes(image, dither=dither, **keywords)
 
     preview = Image.open(tmp_path / "preview.png")
     assert picture.mode == "P" and picture.size == (250, 122)

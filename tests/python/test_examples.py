@@ -36,3 +36,12 @@ def test_show_photo_fits_and_dithers(tmp_path):
     args = ["photo.png", "--fit", "--dither", "floyd", "-o", "preview.png"]
     assert run_tool("EPD_IMAGE_TOOL", args, cwd=tmp_path).returncode == 0
     assert same_pixels(tmp_path / "frames" / "001-base.png", tmp_path / "preview.png")
+
+
+def test_the_dashboard_updates_what_changed_and_leaves_no_ghost(tmp_path):
+    run = run_example("dashboard.py", "30", cwd=tmp_path, EPD_SIM_PARTIAL="keep")
+    lines = run.stdout.decode().splitlines()[1:]  # after the driver's set-up line
+    assert len(lines) == 30
+    assert "full refresh" in lines[0]
+    assert all("partial refresh" in line for line in lines[1:])
+    assert "0 reports" in run.stderr.decode()

@@ -126,7 +126,10 @@ def test_errors_before_anything_reaches_the_panel():
         for call, error, message in [
             (lambda: panel.show(Image.new("RGB", (10, 10))), ValueError, "fit=True"),
             (lambda: panel.show(scene(), refresh="slow"), ValueError, 'refresh takes "full" or "fast"'),
-            (lambda: panel.show(scene(), window=(0, 0), fit=True), ValueError, "fit does not apply"),
+            (lambda: panel.show(scene(), window=(0, 0), fit=True), ValueError, "fit=True does not apply to window"),
+            (lambda: panel.show(scene(), window=(0, 0), refresh="fast"), ValueError, 'refresh="fast" does not'),
+            (lambda: panel.show(scene(), fit=True, fill=True), ValueError, "fit=True and fill=True exclude"),
+            (lambda: panel.show(scene(), gravity="north"), ValueError, "gravity goes with fit=True or fill=True"),
             (lambda: panel.show(Image.new("L", (8, 8)), window=(0, 3)), ValueError, "byte boundaries"),
             (lambda: panel.show(scene(), timeout=0), ValueError, "timeout takes a number of seconds"),
         ]:

@@ -133,6 +133,20 @@ Sides sides(Gravity gravity) {
   return {0, 0};
 }
 
+// How the rows of a picture in memory are decoded; throws ImageError for one with no pixels.
+RowForm pixel_form(const PixelView& pixels) {
+  if (pixels.width <= 0 || pixels.height <= 0) {
+    throw ImageError("picture is " + std::to_string(pixels.width) + " x " +
+                     std::to_string(pixels.height) + ": it has no pixels");
+  }
+  RowForm form;
+  form.layout = pixels.format == PixelFormat::kGrey  ? RowForm::Layout::kGrey
+                : pixels.format == PixelFormat::kRgb ? RowForm::Layout::kRgb
+                                                     : RowForm::Layout::kRgba;
+  form.width = pixels.width;
+  return form;
+}
+
 }  // namespace
 
 Size cover_size(Size from, Size into) {
@@ -166,16 +180,7 @@ PanelPicture read_panel_picture(const std::string& path, const Framing& framing)
 }
 
 PanelPicture panel_picture(const PixelView& pixels, const Framing& framing) {
-  RowForm form;
-  form.layout = pixels.format == PixelFormat::kGrey  ? RowForm::Layout::kGrey
-                : pixels.format == PixelFormat::kRgb ? RowForm::Layout::kRgb
-                                                     : RowForm::Layout::kRgba;
-  form.width = pixels.width;
-  if (pixels.width <= 0 || pixels.height <= 0) {
-    throw ImageError("picture is " + std::to_string(pixels.width) + " x " +
-                     std::to_string(pixels.height) + ": it has no pixels");
-  }
-  const RowDecoder decoder(form);
+  const RowDecoder decoder(pixel_form(pixels));
   FramedRows rows(framing);
   rows.begin({pixels.width, pixels.height, {}});
   for (int y = 0; y < pixels.height; ++y) {
@@ -183,6 +188,17 @@ PanelPicture panel_picture(const PixelView& pixels, const Framing& framing) {
     rows.take_row();
   }
   return rows.finish();
+}
+
+LinearImage linear_picture(const PixelView& pixels) {
+  const RowDecoder decoder(pixel_form(pixels));
+  LinearImage image{pixels.width, pixels.height,
+                    std::vector<Linear>(static_cast<std::size_t>(pixels.width) * pixels.height)};
+  for (int y = 0; y < pixels.height; ++y) {
+    decoder.decode(pixels.data + static_cast<std::size_t>(y) * pixels.stride,
+                   &image.pixels[static_cast<std::size_t>(y) * pixels.width]);
+  }
+  return image;
 }
 
 PanelPicture panel_picture(const LinearImage& picture, const Framing& framing) {

@@ -177,6 +177,8 @@ struct PanelPicture {
 };
 PanelPicture read_panel_picture(const std::string& path, const Framing& framing);
 PanelPicture panel_picture(const PixelView& pixels, const Framing& framing);
+// A picture in memory in linear light, at its own size (a window, say).
+LinearImage linear_picture(const PixelView& pixels);
 PanelPicture panel_picture(const LinearImage& picture, const Framing& framing);
 
 // What the panel will show of a framed picture, in the landscape view.
