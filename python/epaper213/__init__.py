@@ -24,6 +24,7 @@ their meanings and defaults: ``fit=True`` is ``--fit``, ``dither="floyd"`` is
 from __future__ import annotations
 
 import os
+import re
 import threading
 import warnings
 import weakref
@@ -63,26 +64,23 @@ DEFAULT_TIMEOUT: float = _native.DEFAULT_TIMEOUT
 _PALETTE = [sample for ink in INKS for sample in ink]
 _REFRESHES = ("full", "fast")
 
-# The converter and epd-show speak of their options; here they are keyword arguments.
+# The converter and epd-show speak of their options; here they are keyword arguments of the
+# same names: --fit is fit=True, --policy-full-every is policy_full_every.
 _PYTHON_WORDS = (
     (" (see --help)", ""),
     ("--dither floyd", 'dither="floyd"'),
     ("--fit", "fit=True"),
     ("--fill", "fill=True"),
     ("--fast", 'refresh="fast"'),
-    ("--dither", "dither"),
-    ("--gravity", "gravity"),
-    ("--rotate", "rotate"),
-    ("--background", "background"),
-    ("--window", "window"),
-    ("--timeout", "timeout"),
+    ("--update", "update()"),
 )
+_OPTION = re.compile(r"--([a-z][a-z-]*)")
 
 
 def _python_words(text: str) -> str:
     for option, keyword in _PYTHON_WORDS:
         text = text.replace(option, keyword)
-    return text
+    return _OPTION.sub(lambda option: option.group(1).replace("-", "_"), text)
 
 
 def _options(
@@ -96,14 +94,19 @@ def _options(
     refresh: str = "full",
     window: Optional[Tuple[int, int]] = None,
     timeout: Optional[float] = None,
+    update: bool = False,
+    **policy: Optional[object],
 ) -> List[str]:
-    """The keyword arguments as the epd-show options they stand for."""
+    """The keyword arguments as the epd-show options they stand for; `policy` holds the
+    policy_... ones."""
     if refresh not in _REFRESHES:
         raise ValueError(f'refresh takes "full" or "fast", not {refresh!r}')
-    flags = [("--fit", fit), ("--fill", fill), ("--fast", refresh == "fast")]
+    flags = [("--fit", fit), ("--fill", fill), ("--fast", refresh == "fast"), ("--update", update)]
     options = [flag for flag, given in flags if given]
-    valued = [("gravity", gravity), ("background", background), ("timeout", timeout)]
-    options += [f"--{name}={value}" for name, value in valued if value is not None]
+    valued = [("gravity", gravity), ("background", background), ("timeout", timeout),
+              *policy.items()]
+    options += [f"--{name.replace('_', '-')}={value}" for name, value in valued
+                if value is not None]
     options += [f"--dither={dither}", f"--rotate={rotate}"]
     if window is not None:
         x, y = window
@@ -257,6 +260,7 @@ class Panel:
         except ValueError as error:
             raise ValueError(_python_words(str(error))) from None
         self._board: str = self._native.board
+        _warn(self._native.note())
         self._timeout = timeout
         self._turn = threading.RLock()
         self._last_frame: Optional[bytes] = None
@@ -318,7 +322,10 @@ class Panel:
                            background=background, dither=dither, refresh=refresh,
                            window=window, timeout=self._timeout_of(timeout))
         with self._turn:
-            _warn(_call(self._native.show, image, options))
+            warning = _call(self._native.show, image, options)
+            note = self._native.note()
+        _warn(warning)
+        _warn(note)
 
     def update(
         self,
@@ -330,36 +337,53 @@ class Panel:
         rotate: int = 0,
         background: Optional[str] = None,
         dither: str = "none",
+        policy_full_every: Optional[int] = None,
+        policy_full_after: Optional[int | str] = None,
+        policy_full_above: Optional[int] = None,
+        policy_min_interval: Optional[int | str] = None,
         timeout: Optional[float] = None,
     ) -> Update:
         """Shows ``image`` with the least the panel needs to show it exactly, by the refresh
-        policy, and says what it did: nothing when nothing changed, partial refreshes of
-        the windows that changed when only black and white did, else a full refresh (the
-        first time, when red changed, when over half of the panel did, after 10 partial
-        refreshes or a day). The framing options are convert()'s."""
+        policy, as ``epd-show --update`` does, and says what it did: nothing when nothing
+        changed, partial refreshes of the windows that changed when only black and white
+        did, else a full refresh (when what the panel shows is not known, when red changed,
+        and by the policy's rules). The framing options are convert()'s; the policy's are
+        epd-show's: ``policy_full_every`` partial refreshes (10), ``policy_full_after`` a
+        time since the last full one (24h), ``policy_full_above`` a share of the panel in
+        per cent (50), ``policy_min_interval`` the least time between full refreshes (3min);
+        times are seconds, or text such as "90s", "3min", "24h", "2d"."""
         options = _options(fit=fit, fill=fill, gravity=gravity, rotate=rotate,
                            background=background, dither=dither,
-                           timeout=self._timeout_of(timeout))
+                           timeout=self._timeout_of(timeout), update=True,
+                           policy_full_every=policy_full_every,
+                           policy_full_after=policy_full_after,
+                           policy_full_above=policy_full_above,
+                           policy_min_interval=policy_min_interval)
         with self._turn:
             report, warning = _call(self._native.update, image, options)
+            note = self._native.note()
         _warn(warning)
+        _warn(note)
         report["windows"] = tuple(report["windows"])
         return Update(**report)
 
-    def canvas(self, *, dither: str = "none", timeout: Optional[float] = None) -> "Canvas":
+    def canvas(self, **update_options: Any) -> "Canvas":
         """A white 250 x 122 RGB page to draw on with PIL.ImageDraw; update() shows it when
-        the with block ends (unless it ends by an exception)::
+        the with block ends (unless it ends by an exception), with these keyword arguments
+        of update()'s::
 
             with panel.canvas() as draw:
                 draw.text((10, 10), "21:07", fill="black")
         """
-        return Canvas(self, dither=dither, timeout=timeout)
+        return Canvas(self, **update_options)
 
     def clear(self, *, timeout: Optional[float] = None) -> None:
         """White, with the full refresh, then deep sleep."""
         options = _options(timeout=self._timeout_of(timeout))
         with self._turn:
             self._native.clear(options)
+            note = self._native.note()
+        _warn(note)
 
     def sleep(self) -> None:
         """Deep sleep. Every call already leaves the panel in it, so nothing is left to do:

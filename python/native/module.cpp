@@ -135,9 +135,8 @@ class OpenPanel {
     const epdpy::Pixels pixels = pixels_of(bytes, width, height, mode);
     const epdshow::Options request = epdpy::request(options);
     const epdpy::Converted c = without_gil([&] { return epdpy::convert(pixels, request); });
-    const EPD_Policy policy = EPD_POLICY_DEFAULTS;
     const EPD_Update_Report report =
-        open().update(epdimg::to_planes(c.inks), policy, request.timeout);
+        open().update(epdimg::to_planes(c.inks), request.policy, request.timeout);
     return py::make_tuple(report_of(report), c.warning);
   }
 
@@ -148,6 +147,8 @@ class OpenPanel {
     return frame ? std::optional<py::bytes>(py::bytes(*frame)) : std::nullopt;
   }
   std::optional<std::string> reports() { return open().reports(); }
+  // What was said of the state file since the last call, for a warning.
+  std::string note() { return open().take_note(); }
 
   void close() { panel_.reset(); }
   bool closed() const { return !panel_; }
@@ -234,5 +235,6 @@ PYBIND11_MODULE(_native, m) {
       .def("clear", &OpenPanel::clear, py::arg("options"))
       .def("frame", &OpenPanel::frame)
       .def("reports", &OpenPanel::reports)
+      .def("note", &OpenPanel::note)
       .def("close", &OpenPanel::close);
 }

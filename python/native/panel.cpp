@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <utility>
 
 #include "board/board.h"
 #include "epd/2in13_epd.h"
@@ -44,35 +45,46 @@ Panel::Panel(BoardKind kind, std::chrono::milliseconds timeout, std::string stat
                            : "epd-linux: the board set-up failed (wiringPiSetup returned " +
                                  std::to_string(setup) + ")");
   }
-  EPD_Shown shown{};  // nothing known, unless the state file says more
-  if (!state_file_.empty()) {
-    char problem[200] = "";
-    if (EPD_Shown_Read(state_file_.c_str(), &shown, problem, sizeof problem) ==
-        EPD_SHOWN_FILE_REFUSED) {
-      throw epdimg::ImageError(state_file_ + ": " + problem);
-    }
+  if (state_file_.empty()) {
+    const EPD_Shown nothing_known{};
+    EPD_Shown_Import(&nothing_known);
+    return;
   }
-  EPD_Shown_Import(&shown);
+  char problem[200] = "";
+  const int loaded = EPD_Shown_Load(state_file_.c_str(), problem, sizeof problem);
+  if (loaded == EPD_SHOWN_FILE_NOT_KEPT) {
+    throw BoardFailure("cannot keep the state in " + state_file_ + ": " + problem);
+  }
+  if (loaded == EPD_SHOWN_FILE_REFUSED) {
+    note_ =
+        "the state " + state_file_ + " is refused (" + problem + "); the panel gets a full refresh";
+  }
 }
 
 void Panel::run(const std::function<void()>& work, std::chrono::milliseconds timeout) {
-  session_.run(work, timeout);
-  session_.check_failures();
+  keep_state(false);
+  try {
+    session_.run(work, timeout);
+    session_.check_failures();
+  } catch (...) {
+    EPD_Shown_Forget();  // a run cut short leaves the panel showing what nobody knows
+    throw;
+  }
 }
 
 void Panel::show(const epdimg::Planes& planes, bool fast, std::chrono::milliseconds timeout) {
-  shown_otherwise();  // until the picture is in
+  EPD_Shown_Forget();  // until the picture is in
   run([&] { epdshow::put_planes(planes, fast); }, timeout);
-  if (!fast && !session_.made_safe()) {
+  if (!fast) {
     shown_by_base_map(planes);
   }
-  keep_state();
+  keep_state(true);
 }
 
 void Panel::show_window(const epdshow::PanelWindow& window, std::chrono::milliseconds timeout) {
-  shown_otherwise();
+  EPD_Shown_Forget();
   run([&] { epdshow::put_window(window); }, timeout);
-  keep_state();
+  keep_state(true);
 }
 
 EPD_Update_Report Panel::update(const epdimg::Planes& planes, const EPD_Policy& policy,
@@ -86,10 +98,7 @@ EPD_Update_Report Panel::update(const epdimg::Planes& planes, const EPD_Policy& 
         }
       },
       timeout);
-  if (session_.made_safe()) {
-    shown_otherwise();
-  }
-  keep_state();
+  keep_state(true);
   return report;
 }
 
@@ -109,20 +118,23 @@ void Panel::shown_by_base_map(const epdimg::Planes& planes) {
   EPD_Shown_Import(&shown);
 }
 
-void Panel::shown_otherwise() {
-  EPD_Shown_Forget();
-}
-
-void Panel::keep_state() {
+// Writes what the policy knows into the state file, or, before a run, that nothing is known.
+void Panel::keep_state(bool known) {
   if (state_file_.empty()) {
     return;
   }
   EPD_Shown shown;
   EPD_Shown_Export(&shown);
+  shown.known = known ? shown.known : 0;
   char problem[200] = "";
-  if (EPD_Shown_Write(state_file_.c_str(), &shown, problem, sizeof problem) != 0) {
-    throw BoardFailure(state_file_ + ": " + problem);
+  if (EPD_Shown_Write(state_file_.c_str(), &shown, problem, sizeof problem) != 0 && known) {
+    note_ = "the state could not be written to " + state_file_ + ": " + problem +
+            "; the next update makes a full refresh";
   }
+}
+
+std::string Panel::take_note() {
+  return std::exchange(note_, {});
 }
 
 std::optional<std::string> Panel::frame() {

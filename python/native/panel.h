@@ -22,8 +22,8 @@ namespace epdpy {
 
 class Panel {
  public:
-  // Opens the board and sets it up; reads the state file, when there is one. Throws
-  // BoardFailure when the set-up fails, epdimg::ImageError for a state file refused.
+  // Opens the board and sets it up, and takes what the state file says, when there is one.
+  // Throws BoardFailure when the set-up fails or the state file cannot be written.
   Panel(BoardKind kind, std::chrono::milliseconds timeout, std::string state_file);
 
   BoardKind board() const { return session_.kind(); }
@@ -38,20 +38,26 @@ class Panel {
   // White, with the base-map refresh, so that windows and updates can follow.
   void clear(std::chrono::milliseconds timeout);
 
+  // What was said of the state file since the last call (refused, or not written), for a
+  // warning; empty when nothing was.
+  std::string take_note();
+
   // What the emulated panel shows, as ink indices (pictures.h); nothing on the Linux board.
   std::optional<std::string> frame();
   // The emulated panel's reports so far, one line each; nothing on the Linux board.
   std::optional<std::string> reports();
 
  private:
+  // A run that changes what the panel shows: the state file says nothing is known while it
+  // runs, so that a script that ends half way leaves a full refresh to the next.
   void run(const std::function<void()>& work, std::chrono::milliseconds timeout);
   // What the policy is to know after a picture went in some other way.
   void shown_by_base_map(const epdimg::Planes& planes);
-  void shown_otherwise();
-  void keep_state();
+  void keep_state(bool known);
 
   Session session_;
   std::string state_file_;
+  std::string note_;
 };
 
 }  // namespace epdpy

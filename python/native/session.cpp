@@ -141,8 +141,7 @@ void Session::run(const std::function<void()>& work, std::chrono::milliseconds t
       const Watching watching(watch);
       work();
     }
-    made_safe_ = board.stopped();
-    if (made_safe_) {
+    if (board.stopped()) {
       board.resume();
       make_safe();
     }

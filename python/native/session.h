@@ -67,9 +67,6 @@ class Session {
   // Throws BoardFailure with the last failure the Linux backend told since the last check.
   void check_failures();
 
-  // Whether the last run had to make the panel safe (it is then asleep or held in reset).
-  bool made_safe() const { return made_safe_; }
-
   // The emulated board's panel, nullptr on the Linux backend. Read it under hold().
   const epdsim::Panel* emulated_panel() const;
   // Keeps runs of other threads off while the caller reads the panel. Call with the GIL
@@ -83,8 +80,7 @@ class Session {
   std::unique_ptr<epdsim::Board> sim_;
   std::unique_ptr<epdlinux::Board> linux_;
   int failures_told_ = 0;  // of the Linux backend, before the run under way
-  bool made_safe_ = false;
-  std::mutex running_;  // one run at a time, from whichever thread
+  std::mutex running_;     // one run at a time, from whichever thread
 };
 
 }  // namespace epdpy

@@ -30,14 +30,19 @@ SHOW_CASES = [
     ("window off its byte boundaries", lambda pic: [pic, "--window", "0,3"], {}),
     ("set-up fails", lambda pic: [pic], {"EPD_SIM_FAULT": "setup"}),
     ("busy past the timeout", lambda pic: [pic, "--timeout", "0.05"], {"EPD_SIM_SPEED": "1"}),
+    ("updated", lambda pic: ["--update", pic, "--state", pic.parent / "state"], {}),
+    ("update with a window", lambda pic: ["--update", pic, "--window", "0,2"], {}),
 ]
 
 
 @pytest.mark.parametrize("args,env", [c[1:] for c in SHOW_CASES], ids=[c[0] for c in SHOW_CASES])
-def test_show_is_epd_show(args, env, picture_file, tmp_path):
-    arguments = args(picture_file(scene()))
-    ours = module(["show", *arguments], **env)
+def test_show_and_update_are_epd_show(args, env, picture_file, tmp_path):
+    arguments = [str(a) for a in args(picture_file(scene()))]
     theirs = run_tool("EPD_SHOW_TOOL", arguments, env={**os.environ, **env})
+    if arguments[0] == "--update":
+        ours = module(["update", *arguments[1:]], **env)
+    else:
+        ours = module(["show", *arguments], **env)
     same_run(ours, theirs)
 
 

@@ -78,11 +78,30 @@ def test_a_state_file_carries_what_the_policy_knows_to_the_next_panel(monkeypatc
         assert panel.update(page("21:09")).reason == "unknown"
 
 
-def test_a_damaged_state_file_is_refused(tmp_path):
+def test_a_damaged_state_file_is_refused_and_the_panel_gets_a_full_refresh(tmp_path):
     state = tmp_path / "shown"
     state.write_text("not a state file\n")
-    with pytest.raises(ValueError, match=str(state)):
-        epd.Panel(state=state)
+    with pytest.warns(UserWarning, match=f"the state {state} is refused"):
+        panel = epd.Panel(state=state)
+    with panel:
+        assert panel.update(page()).reason == "unknown"
+
+
+def test_a_state_file_that_cannot_be_kept_is_an_os_error(tmp_path):
+    with pytest.raises(OSError, match="cannot keep the state in"):
+        epd.Panel(state=tmp_path / "no-such-folder" / "shown")
+
+
+def test_the_policys_options_are_epd_shows():
+    with epd.Panel() as panel:
+        panel.update(page())
+        red = panel.update(page(red=True), policy_min_interval=0)
+        assert (red.refresh, red.reason) == ("full", "red")
+        most = panel.update(page("88:88", red=True, box=(0, 0, 240, 100)), policy_full_above=100,
+                            policy_min_interval="3min")
+        assert most.refresh == "partial"
+        with pytest.raises(ValueError, match="policy_full_after takes a time such as 90, 90s"):
+            panel.update(page(), policy_full_after="soon")
 
 
 def test_a_canvas_is_shown_by_update_when_its_block_ends():
