@@ -144,8 +144,8 @@ void show_full(const std::uint8_t* black, const std::uint8_t* red, std::uint64_t
   shown.shown_ms = now;
 }
 
-// The landscape rectangle a window covers: its rows, and the picture columns of its byte
-// columns, short of the padding.
+// The landscape rectangle a window covers: its rows are its x, the pixels of its byte
+// columns short of the padding its y.
 EPD_Area area_of(const epd::ByteBox& box) {
   const int first = std::max(0, 8 * box.byte_first - EPD_ROW_PADDING);
   const int last = std::min(EPD_WIDTH - 1, 8 * box.byte_last + 7 - EPD_ROW_PADDING);

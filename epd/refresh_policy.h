@@ -89,8 +89,8 @@ typedef enum {
 #define EPD_MAX_WINDOWS 8
 
 /* A rectangle of the picture in the landscape view, as the converter and the drawing page
- * lay it out: landscape columns x to x + width - 1 (plane rows), rows y to y + height - 1
- * (plane pixel columns). */
+ * lay it out: x to x + width - 1 from the left edge (plane rows), y to y + height - 1 from
+ * the top (the bits of a plane row). */
 typedef struct {
   uint16_t x, y, width, height;
 } EPD_Area;

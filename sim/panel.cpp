@@ -489,15 +489,15 @@ void Panel::enter_deep_sleep(std::uint64_t now) {
 // ---- Reports ----------------------------------------------------------------------------
 
 void Panel::report_ghosts(const BoxAround& ghosts, std::uint64_t now) {
-  const Box& box = ghosts.box();
+  const LandscapeBox box = landscape(ghosts.box());
   report({.time_ns = now,
           .kind = ReportKind::kGhosts,
           .command = EPD_CMD_MASTER_ACTIVATION,
           .byte = EPD_CMD_MASTER_ACTIVATION,
-          .x = box.column_first,
-          .y = box.row_first,
-          .x_last = box.column_last,
-          .y_last = box.row_last,
+          .x = box.x_first,
+          .y = box.y_first,
+          .x_last = box.x_last,
+          .y_last = box.y_last,
           .pixels = ghosts.count()});
 }
 

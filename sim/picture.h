@@ -1,6 +1,6 @@
 // What the panel shows, seen in landscape as the drawing page is laid out (the panel's
 // rows across, its pixel columns down), (0, 0) at the top left. Memory row r is landscape
-// column r; memory pixel column c is landscape row kViewHeight - 1 - c.
+// x = r; memory pixel column c is landscape y = kViewHeight - 1 - c.
 #pragma once
 
 #include <algorithm>
@@ -79,6 +79,17 @@ struct Box {
   int row_first, row_last;
   friend bool operator==(const Box&, const Box&) = default;
 };
+
+// A rectangle of the landscape view, first and last included.
+struct LandscapeBox {
+  int x_first, x_last;
+  int y_first, y_last;
+};
+
+inline LandscapeBox landscape(const Box& b) {
+  return {b.row_first, b.row_last, kViewHeight - 1 - b.column_last,
+          kViewHeight - 1 - b.column_first};
+}
 
 // The smallest box around the pixels added to it; empty until one is.
 class BoxAround {

@@ -41,16 +41,16 @@ constexpr ReportInfo kReports[] = {
     {ReportKind::kStrayData, "stray-data", "data byte {byte} with no command under way: ignored",
      false},
     {ReportKind::kOutsideMemory, "outside-memory",
-     "memory write {command} at byte column {x}, row {y} lies outside the memory ({memory}): "
-     "byte dropped",
+     "memory write {command} at memory row {y}, byte column {x} lies outside the memory "
+     "({memory}): byte dropped",
      false},
     {ReportKind::kWaitsForever, "waits-forever",
      "the program waits on the busy line while the panel is in deep sleep; a real panel keeps "
      "the line high until the next reset pulse, so the program would wait forever",
      true},
     {ReportKind::kGhosts, "ghosts",
-     "{pixels} pixel{pixels_s} left from an earlier picture in rows {y}-{y_last}, columns "
-     "{x}-{x_last} (a partial refresh drives only the pixels whose black and red memory bits "
+     "{pixels} pixel{pixels_s} left from an earlier picture at landscape x {x}-{x_last}, "
+     "y {y}-{y_last} (a partial refresh drives only the pixels whose black and red memory bits "
      "differ: write the windows into the red memory too)",
      false},
     {ReportKind::kNoUpdateControl, "no-update-control",
@@ -98,7 +98,7 @@ constexpr FieldText kFieldTexts[] = {
     {"pixels_s", [](const Report& r) { return std::string(r.pixels == 1 ? "" : "s"); }},
     {"memory",
      [](const Report&) {
-       return std::to_string(EPD_ROW_BYTES) + " x " + std::to_string(EPD_HEIGHT);
+       return std::to_string(EPD_HEIGHT) + " rows of " + std::to_string(EPD_ROW_BYTES) + " bytes";
      }},
 };
 

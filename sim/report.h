@@ -30,9 +30,11 @@ struct Report {
   std::uint8_t byte = 0;     // the first offending byte
   int expected = 0;          // data bytes the command takes (too many, too few)
   int received = 0;          // data bytes it got (too few)
-  int x = 0;                 // memory address (outside memory); first pixel column (ghosts)
-  int y = 0;                 // first row (ghosts)
-  int x_last = 0;            // last pixel column and row (ghosts)
+  // Outside memory: the byte column and memory row addressed. Ghosts: the landscape box
+  // around them, x from the left edge, y from the top, first and last included.
+  int x = 0;
+  int y = 0;
+  int x_last = 0;
   int y_last = 0;
   long pixels = 0;          // how many (ghosts)
   std::uint64_t count = 1;  // how many times in a row it happened

@@ -16,7 +16,9 @@ std::unique_ptr<CommandLog> CommandLog::open(const std::string& path, const Fram
 CommandLog::CommandLog(std::unique_ptr<epdfile::OutputFile> file, const FrameFolder* folder,
                        FailedOutputs& failed)
     : LogLines(folder != nullptr), file_(std::move(file)), folder_(folder), failed_(failed) {
-  file_->write("# epd-sim command log: virtual time in seconds, then what the panel got\n");
+  file_->write(
+      "# epd-sim command log: virtual time in seconds, then what the panel got; rows and byte\n"
+      "# columns are those of the panel's memories (memory row r is landscape x r)\n");
 }
 
 void CommandLog::check() {

@@ -57,15 +57,14 @@ std::string format(const char* pattern, auto... values) {
   return text;
 }
 
-// The box on the enlarged landscape frame: memory row r is landscape column r, memory pixel
-// column c is landscape row kViewHeight - 1 - c.
-std::string outline(const Box& b) {
+// The box on the enlarged landscape frame.
+std::string outline(const Box& changed) {
+  const LandscapeBox b = landscape(changed);
   return format(
       "<div class=\"changed\" title=\"changed by this refresh\" "
       "style=\"left:%dpx;top:%dpx;width:%dpx;height:%dpx\"></div>",
-      b.row_first * kPageScale + 1, (kViewHeight - 1 - b.column_last) * kPageScale + 1,
-      (b.row_last - b.row_first + 1) * kPageScale,
-      (b.column_last - b.column_first + 1) * kPageScale);
+      b.x_first * kPageScale + 1, b.y_first * kPageScale + 1,
+      (b.x_last - b.x_first + 1) * kPageScale, (b.y_last - b.y_first + 1) * kPageScale);
 }
 
 std::string figure(const PageEntry& e, std::size_t index, bool with_log) {

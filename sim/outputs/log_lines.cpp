@@ -35,13 +35,14 @@ std::string meaning(std::uint8_t code, const std::uint8_t* d) {
       std::snprintf(text, sizeof text, "X window byte columns %d to %d", d[0], d[1]);
       break;
     case EPD_CMD_Y_WINDOW:
-      std::snprintf(text, sizeof text, "Y window rows %d to %d", decode_row(d), decode_row(d + 2));
+      std::snprintf(text, sizeof text, "Y window memory rows %d to %d", decode_row(d),
+                    decode_row(d + 2));
       break;
     case EPD_CMD_X_COUNTER:
       std::snprintf(text, sizeof text, "X counter at byte column %d", d[0]);
       break;
     case EPD_CMD_Y_COUNTER:
-      std::snprintf(text, sizeof text, "Y counter at row %d", decode_row(d));
+      std::snprintf(text, sizeof text, "Y counter at memory row %d", decode_row(d));
       break;
     default:
       break;
@@ -84,8 +85,9 @@ void LogLines::memory_written(const MemoryWrite& w) {
     std::snprintf(text, sizeof text, "%02X %s: %ld bytes, none inside the memory", w.code, w.name,
                   w.bytes);
   } else {
-    std::snprintf(text, sizeof text, "%02X %s: %ld bytes covering rows %d-%d, byte columns %d-%d",
-                  w.code, w.name, w.bytes, w.y_low, w.y_high, w.x_low, w.x_high);
+    std::snprintf(text, sizeof text,
+                  "%02X %s: %ld bytes covering memory rows %d-%d, byte columns %d-%d", w.code,
+                  w.name, w.bytes, w.y_low, w.y_high, w.x_low, w.x_high);
   }
   std::string out = text;
   if (w.dropped > 0 && kept > 0) {

@@ -4,6 +4,8 @@
 #include <png.h>
 #include <unistd.h>
 
+#include <fcntl.h>
+
 #include <cerrno>
 #include <cstring>
 
@@ -156,7 +158,7 @@ TEST(Frames, APartialFrameShowsWhatItChangedItsGhostsAndItsLogLines) {
   EXPECT_EQ(scratch.files(), (std::vector<std::string>{"001-partial.png", "002-partial-ghosts.png",
                                                        "002-partial.png", "index.html"}));
   const std::string page = read_file(scratch / "index.html");
-  // Memory row 10, pixel columns 16 to 23: landscape column 10, rows 98 to 105, enlarged 3.
+  // Memory row 10, pixel columns 16 to 23: landscape x 10, y 98 to 105, enlarged 3.
   EXPECT_NE(page.find("class=\"changed\" title=\"changed by this refresh\" "
                       "style=\"left:31px;top:295px;width:3px;height:24px\""),
             std::string::npos)
@@ -165,8 +167,11 @@ TEST(Frames, APartialFrameShowsWhatItChangedItsGhostsAndItsLogLines) {
   EXPECT_NE(page.find("8 ghost pixels"), std::string::npos);
   const std::size_t second = page.find("<img src=\"002-partial.png\"");
   ASSERT_NE(second, std::string::npos);
-  for (const char* line : {"24 write black memory: 1 bytes covering rows 10-10, byte columns 2-2",
-                           "refresh: frame 2, partial", "REPORT ghosts: 8 pixels left"}) {
+  for (const char* line :
+       {"24 write black memory: 1 bytes covering memory rows 10-10, byte columns 2-2",
+        "refresh: frame 2, partial",
+        "REPORT ghosts: 8 pixels left from an earlier picture at landscape x "
+        "10-10, y 98-105"}) {
     EXPECT_NE(page.find(line, second), std::string::npos) << line;
   }
   EXPECT_EQ(page.find("class=\"changed\"", second), std::string::npos)
@@ -214,9 +219,9 @@ TEST(Log, OneDecodedLinePerCommandWithWritesRefreshesAndReports) {
            "reset line high",
            "11 data entry mode: 02 (X decrements, Y increments, X moves first)",
            "44 memory X window: 0A 03 (X window byte columns 10 to 3)",
-           "45 memory Y window: 3E F9 1E F9 (Y window rows 318 to 286)",
-           "4F memory Y counter: BB 00 (Y counter at row 187)",
-           "24 write black memory: 16 bytes covering rows 187-188, byte columns 3-10",
+           "45 memory Y window: 3E F9 1E F9 (Y window memory rows 318 to 286)",
+           "4F memory Y counter: BB 00 (Y counter at memory row 187)",
+           "24 write black memory: 16 bytes covering memory rows 187-188, byte columns 3-10",
            "22 display update control 2: FF (selects a partial update)",
            "refresh: frame 1, partial (control FF, display mode 2), busy 0.400 s",
            "REPORT unknown-command: unknown command 99",
@@ -402,37 +407,98 @@ TEST(Waveform, BusyRisesAfterEachUpdateAndStaysHighInSleep) {
 
 // ---- Terminal and standard error --------------------------------------------------------
 
-TEST(Preview, FitsA132ColumnTerminalInColour) {
+// The characters a line of the preview shows, escape sequences left out.
+int visible_characters(const std::string& line) {
+  int visible = 0;
+  for (std::size_t i = 0; i < line.size(); ++i) {
+    if (line[i] == '\x1b') {
+      i = line.find('m', i);
+    } else if ((static_cast<unsigned char>(line[i]) & 0xC0) != 0x80) {
+      ++visible;  // one per UTF-8 character
+    }
+  }
+  return visible;
+}
+
+// The terminal's width chooses how many whole pixels a cell takes: the finest that fits.
+TEST(Preview, FitsTheTerminalsWidthInWholePixelsInColour) {
+  struct Case {
+    int terminal;
+    int scale;  // 0: too narrow
+    int columns;
+    int lines;
+  };
   Stream s;
   draw_something(s);
   refresh(s, EPD_UPDATE_FULL);
-  const std::string text = epdsim::preview_text(s.panel().frames().at(0));
-  std::istringstream in(text);
-  std::string line;
-  std::getline(in, line);
-  EXPECT_NE(line.find("frame 1: full refresh (control F7)"), std::string::npos);
-  int rows = 0;
-  for (; std::getline(in, line); ++rows) {
-    int visible = 0;
-    for (std::size_t i = 0; i < line.size(); ++i) {
-      if (line[i] == '\x1b') {
-        i = line.find('m', i);
-      } else if ((static_cast<unsigned char>(line[i]) & 0xC0) != 0x80) {
-        ++visible;  // one per UTF-8 character
-      }
+  for (const Case& c : {Case{300, 2, 125, 31}, Case{125, 2, 125, 31}, Case{124, 3, 84, 21},
+                        Case{100, 3, 84, 21}, Case{80, 4, 63, 16}, Case{62, 5, 50, 13},
+                        Case{50, 5, 50, 13}, Case{49, 0, 0, 0}, Case{1, 0, 0, 0}}) {
+    SCOPED_TRACE(c.terminal);
+    const std::optional<int> scale = epdsim::preview_scale(c.terminal);
+    ASSERT_EQ(scale.value_or(0), c.scale);
+    if (!scale) {
+      continue;
     }
-    EXPECT_EQ(visible, epdsim::kPreviewColumns);
-    EXPECT_LE(visible, 132);
+    const std::string text = epdsim::preview_text(s.panel().frames().at(0), *scale);
+    std::istringstream in(text);
+    std::string line;
+    std::getline(in, line);
+    EXPECT_NE(line.find("frame 1: full refresh (control F7)"), std::string::npos);
+    int lines = 0;
+    for (; std::getline(in, line); ++lines) {
+      EXPECT_EQ(visible_characters(line), c.columns);
+    }
+    EXPECT_EQ(lines, c.lines);
+    EXPECT_NE(text.find("\x1b[30;"), std::string::npos) << "black ink";
+    EXPECT_NE(text.find(";41m"), std::string::npos) << "red ink";
   }
-  EXPECT_EQ(rows, 31);
-  EXPECT_NE(text.find("\x1b[30;"), std::string::npos) << "black ink";
-  EXPECT_NE(text.find(";41m"), std::string::npos) << "red ink";
+}
+
+// Not a terminal: COLUMNS when it is a width, else 80.
+TEST(Preview, TakesTheWidthFromColumnsWhenTheStreamIsNoTerminal) {
+  struct Case {
+    const char* columns;  // nullptr: unset
+    int width;
+  };
+  const int not_a_terminal = open("/dev/null", O_WRONLY);
+  ASSERT_GE(not_a_terminal, 0);
+  for (const Case& c : {Case{nullptr, 80}, Case{"100", 100}, Case{"40", 40}, Case{"wide", 80},
+                        Case{"0", 80}, Case{"100x", 80}}) {
+    SCOPED_TRACE(c.columns ? c.columns : "unset");
+    if (c.columns) {
+      setenv("COLUMNS", c.columns, 1);
+    } else {
+      unsetenv("COLUMNS");
+    }
+    EXPECT_EQ(epdsim::terminal_columns(not_a_terminal), c.width);
+  }
+  unsetenv("COLUMNS");
+  close(not_a_terminal);
+}
+
+TEST(Preview, ATerminalTooNarrowIsSaidOnceAndNoFrameDrawn) {
+  epdsim::BoardSettings settings = epdtest::quiet_settings();
+  settings.preview = true;
+  setenv("COLUMNS", "40", 1);
+  testing::internal::CaptureStderr();
+  {
+    Stream s(settings);
+    refresh(s, EPD_UPDATE_FULL);
+    refresh(s, EPD_UPDATE_FULL);
+  }
+  const std::string err = testing::internal::GetCapturedStderr();
+  unsetenv("COLUMNS");
+  EXPECT_EQ(err,
+            "epd-sim: terminal preview off: the terminal is 40 columns wide, the preview needs "
+            "50\n");
 }
 
 TEST(Console, ReportsAndTheSummaryGoToStandardErrorAndNothingToStandardOutput) {
   epdsim::BoardSettings settings = epdtest::quiet_settings();
   settings.console = true;
   settings.preview = true;
+  setenv("COLUMNS", "132", 1);  // standard error is captured: the width comes from COLUMNS
   testing::internal::CaptureStdout();
   testing::internal::CaptureStderr();
   {
@@ -441,6 +507,7 @@ TEST(Console, ReportsAndTheSummaryGoToStandardErrorAndNothingToStandardOutput) {
     s.run("D42");
   }
   const std::string err = testing::internal::GetCapturedStderr();
+  unsetenv("COLUMNS");
   EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
   EXPECT_NE(err.find("epd-sim frame 1: full refresh"), std::string::npos);
   EXPECT_NE(err.find("command 20 takes 0 data bytes; extra data byte 42 ignored"),

@@ -168,6 +168,13 @@ const BadInput kBadInputs[] = {
        return args;
      },
      "--name-black and --name-red must differ"},
+    {"bad_glyph_shape",
+     [](const epdtest::TempDir& dir) {
+       auto args = input(dir, "good.png", good_png_bytes(dir));
+       args.insert(args.end(), {"--glyph", "32x60"});
+       return args;
+     },
+     "--glyph takes WIDTHxHEIGHT, WIDTH 1 to 250 and HEIGHT a multiple of 8 up to 128"},
     {"fit_with_glyphs",
      [](const epdtest::TempDir& dir) {
        auto args = input(dir, "good.png", good_png_bytes(dir));
@@ -305,8 +312,11 @@ TEST(Cli, HelpGoesToStandardOutput) {
   EXPECT_EQ(r.err, "");
   EXPECT_TRUE(r.out.starts_with("Usage: epd-image")) << r.out;
   // The orientation is documented where users look.
-  EXPECT_NE(r.out.find("landscape pixel (x, y) is picture row x"), std::string::npos);
-  EXPECT_NE(r.out.find("picture column 121 - px"), std::string::npos);
+  EXPECT_NE(r.out.find("landscape pixel (x, y) lies x from the left\nedge (0-249) and y from the "
+                       "top (0-121)"),
+            std::string::npos);
+  EXPECT_NE(r.out.find("portrait pixel (px, py) is landscape (py, 121 - px)"), std::string::npos);
+  EXPECT_NE(r.out.find("landscape x is plane row x"), std::string::npos);
 }
 
 TEST(Cli, OutputFormatFollowsTheFileNameUnlessGiven) {

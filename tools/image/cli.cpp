@@ -30,7 +30,8 @@ Options:
                         floyd-lab: Floyd-Steinberg in CIELAB, as earlier versions did
 {framing}  --name-black NAME     name of the black table in C output (default image_black)
   --name-red NAME       name of the red table in C output (default image_red)
-  --glyph ROWSxCOLUMNS  write window pictures (such as 32x64) instead of planes
+  --glyph WIDTHxHEIGHT  write window pictures of glyphs WIDTH by HEIGHT landscape pixels
+                        (such as 32x64) instead of planes
   --name NAME           name of the glyph table in C output (default glyphs)
   --header FILE         also write a header declaring the tables, for C and C++; the
                         source includes it (by its path from the source's folder)
@@ -42,12 +43,14 @@ its EXIF orientation says) or a binary PNM (P4, P5, P6), told by its first bytes
 its name; - reads standard input. It is {landscape} (landscape) or {portrait} (portrait),
 or any size with --fit or --fill; transparency is laid on white. Colours are sRGB unless a
 PNG says otherwise. Pictures of any size are read a row at a time: epd-image takes at most
-about {memory} MB, whatever the picture (up to {max_pixels} million pixels). The panel is seen in landscape, its picture row 0
-at the left edge and picture column 0 at the top: landscape pixel (x, y) is picture row x,
-picture column y. A portrait picture is that view turned a quarter clockwise: portrait
-pixel (px, py) is picture row py, picture column {last_column} - px. In the planes, byte 0 of a row
-holds columns 0-7 with the most significant bit the lowest column; a 0 bit is black in
-the black plane and red in the red plane; the six bits after column {last_column} are 1. No pixel
+about {memory} MB, whatever the picture (up to {max_pixels} million pixels).
+
+The panel is seen in landscape, {landscape}: landscape pixel (x, y) lies x from the left
+edge (0-{last_x}) and y from the top (0-{last_y}). A portrait picture is that view turned
+a quarter clockwise: portrait pixel (px, py) is landscape (py, {last_y} - px). In the
+bytes of the planes (C and raw output), landscape x is plane row x and landscape y is bit
+y of the row: byte 0 holds y 0-7, the most significant bit the lowest y; a 0 bit is black
+in the black plane and red in the red plane; the six bits after y {last_y} are 1. No pixel
 is ever both black and red. The preview is {landscape}, in the panel's colours (white
 {white}, black {black}, red {red}).
 
@@ -59,13 +62,13 @@ fifths black. Only colours of a red hue (reds, pinks, oranges, crimsons) take re
 greys, blues, greens and yellows never do. floyd-lab spreads the error in CIELAB instead,
 which makes the pictures of earlier versions again byte for byte.
 
-Glyphs. --glyph ROWSxCOLUMNS reads a strip of glyphs side by side in the landscape view,
-each ROWS wide and COLUMNS tall (for 32x64 a picture 64 high and 32, 64, ... wide, such as
-320 x 64 for ten digits). Glyph row i is x offset i, glyph column p is y offset p; each
-glyph is ROWS rows of COLUMNS/8 bytes, glyph after glyph, byte 0 of a row holding columns
-0-7, most significant bit first, 1 white, 0 black. The windows show black and white
-only: pixels that come out red print black. raw writes the bytes; png a black and white
-preview of the strip.
+Glyphs. --glyph WIDTHxHEIGHT reads a strip of glyphs side by side in the landscape view,
+each WIDTH wide and HEIGHT tall (for 32x64 a picture 64 high and 32, 64, ... wide, such as
+320 x 64 for ten digits). In the bytes, each glyph is WIDTH rows of HEIGHT/8 bytes, glyph
+after glyph: row i holds the glyph's x offset i, byte 0 of a row its y offsets 0-7, most
+significant bit first, 1 white, 0 black. The windows show black and white only: pixels
+that come out red print black. raw writes the bytes; png a black and white preview of the
+strip.
 
 A picture whose pixels all come out one ink although it has more than one colour is
 written, with a warning on stderr: try --dither floyd.

@@ -22,8 +22,8 @@ class ImageError : public std::runtime_error {
   using std::runtime_error::runtime_error;
 };
 
-// The landscape view of the panel: as wide as it has rows (picture rows), as high as it has
-// pixel columns (picture columns).
+// The landscape view of the panel, x from the left edge and y from the top: as wide as a
+// plane has rows, as high as a plane row has pixels.
 inline constexpr int kLandscapeWidth = EPD_LANDSCAPE_WIDTH;
 inline constexpr int kLandscapeHeight = EPD_LANDSCAPE_HEIGHT;
 
@@ -202,7 +202,7 @@ struct Planes {
   Plane red;    // 0 bit: red
 };
 
-// Landscape pixel (x, y) is picture row x, picture column y; the six padding bits of each
+// Landscape pixel (x, y) is bit y of plane row x; the six padding bits after y 121 of each
 // row are 1 in both planes.
 Planes to_planes(const InkImage& landscape);
 // What the panel shows for two planes, as a landscape picture. A pixel marked in both
@@ -265,7 +265,8 @@ void write_outputs(const std::vector<Output>& outputs);
 bool is_identifier(const std::string& name);
 
 // `text` with the panel's facts put in for their names: {landscape} and {portrait} (the
-// picture sizes, "W x H"), {rows}, {row_bytes}, {row_bits}, {last_column}, {planes_bytes}
+// picture sizes, "W x H"), {last_x} and {last_y} (the landscape view's last x and y),
+// {rows}, {row_bytes} and {row_bits} (a plane's rows, and a row's bytes and bits), {planes_bytes}
 // (both planes), {white}, {black} and {red} (the inks as RRGGBB), and the converter's own
 // bounds: {memory} (megabytes) and {max_pixels} (millions of pixels).
 std::string panel_text(std::string_view text);

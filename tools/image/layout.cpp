@@ -27,7 +27,7 @@ Planes to_planes(const InkImage& landscape) {
   Planes planes;
   planes.black.fill(0xFF);
   planes.red.fill(0xFF);
-  // Picture row r is landscape x; picture column c is landscape y.
+  // Plane row r is landscape x; bit c of the row is landscape y.
   for (int r = 0; r < kLandscapeWidth; ++r) {
     std::uint8_t* black = planes.black.data() + r * kRowBytes;
     std::uint8_t* red = planes.red.data() + r * kRowBytes;
@@ -71,7 +71,7 @@ GlyphShape parse_glyph_shape(const std::string& text) {
   if (!parsed || rows < 1 || rows > kLandscapeWidth || columns < 8 || columns > kRowBytes * 8 ||
       columns % 8 != 0) {
     throw ImageError(
-        panel_text("--glyph takes ROWSxCOLUMNS, ROWS 1 to {rows} and COLUMNS a multiple of 8 "
+        panel_text("--glyph takes WIDTHxHEIGHT, WIDTH 1 to {rows} and HEIGHT a multiple of 8 "
                    "up to {row_bits} (such as 32x64), not '") +
         text + "'");
   }

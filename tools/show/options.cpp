@@ -49,12 +49,13 @@ options. A whole picture goes in with
 the full initialisation and the base-map refresh, which also leaves it in the panel as
 the previous picture that partial refreshes compare against.
 
-Windows. --window X,Y puts a picture of W x H pixels at landscape columns X to X+W-1
-and rows Y to Y+H-1, with the full initialisation and one partial refresh. The panel's
-controller takes its {height}-pixel axis (the landscape rows) in whole bytes, and full
-pictures lie {padding} pixels into it, so Y and Y+H must both be byte boundaries:
+Windows. --window X,Y puts a picture of W x H pixels at landscape x X to X+W-1 and
+y Y to Y+H-1 (x from the left edge, y from the top), with the full initialisation and
+one partial refresh. The panel's controller takes its {height}-pixel axis (landscape y)
+in whole bytes, and full pictures lie {padding} pixels into it, so Y and Y+H must both be
+byte boundaries:
   {edges}
-X and W are free within the {width} columns. A partial refresh drives the black ink alone,
+X and W are free within x 0 to {last_x}. A partial refresh drives the black ink alone,
 and only the pixels that differ from the panel's previous picture: a window's black
 pixels turn black (its red ones print black), its white ones turn black pixels white,
 and red stays red. So the panel must hold a previous picture: show a whole picture
@@ -249,7 +250,6 @@ std::string usage() {
   const std::pair<std::string, std::string> facts[] = {
       {"{timeout}", std::to_string(kDefaultTimeout.count())},
       {"{height}", std::to_string(epdimg::kLandscapeHeight)},
-      {"{width}", std::to_string(epdimg::kLandscapeWidth)},
       {"{padding}", std::to_string(EPD_ROW_PADDING)},
       {"{edges}", window_edge_list()},
       {"{full_every}", std::to_string(EPD_POLICY_FULL_EVERY)},

@@ -1,7 +1,7 @@
-// Where a window lands: the landscape view's columns are the panel's rows, its rows the
-// panel's pixel columns. The controller takes pixel columns in whole bytes, and full
-// pictures lie EPD_ROW_PADDING pixels into a row (the driver's aligned transfers), so a
-// window's landscape rows start and end where those bytes do.
+// Where a window lands: the landscape view's x is the panel's rows, its y the panel's pixel
+// columns. The controller takes pixel columns in whole bytes, and full pictures lie
+// EPD_ROW_PADDING pixels into a row (the driver's aligned transfers), so a window's top and
+// bottom lie where those bytes start and end.
 #include <algorithm>
 
 #include "tools/show/show.h"
@@ -33,8 +33,8 @@ void check_fits(const InkImage& inks, WindowPlace place) {
     return std::find(edges.begin(), edges.end(), y) != edges.end();
   };
   if (!on_edge(place.y) || !on_edge(place.y + inks.height) || inks.height == 0) {
-    throw ImageError(where(place) + "a window's top and bottom (here rows " +
-                     std::to_string(place.y) + " and " + std::to_string(place.y + inks.height) +
+    throw ImageError(where(place) + "a window's top and bottom (here y " + std::to_string(place.y) +
+                     " and " + std::to_string(place.y + inks.height) +
                      ") must lie on the panel's byte boundaries: " + window_edge_list());
   }
 }
@@ -81,7 +81,7 @@ PanelWindow panel_window(const InkImage& inks, WindowPlace place) {
   window.y_start = static_cast<std::uint32_t>(place.x);
   window.rows = static_cast<std::uint32_t>(strip.width);
   window.columns = static_cast<std::uint32_t>(strip.height);
-  // A window picture is a glyph of the window's size: row i is landscape column x + i.
+  // A window picture is a glyph of the window's size: row i is landscape x + i.
   window.bytes = epdimg::to_glyphs(strip, {strip.width, strip.height});
   return window;
 }
