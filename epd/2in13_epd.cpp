@@ -261,10 +261,9 @@ void Epaper_READBUSY(void) {
       continue;
     }
     if (busy_clock() - since >= epd::kBusyWarningMs) {
-      std::fprintf(stderr,
-                   "epd: the panel has been busy for 60 s; check the BUSY wiring (pin %d) and "
-                   "the panel's power\n",
-                   PIN_BUSY);
+      std::fputs("epd: the panel has been busy for 60 s; check the wiring of " EPD_BUSY_LINE_NAME
+                 " and the panel's power\n",
+                 stderr);
       warned = true;
     }
   }

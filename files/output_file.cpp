@@ -1,13 +1,18 @@
 #include "files/output_file.h"
 
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <ctime>
 #include <filesystem>
+
+#include "files/streams.h"
+#include "files/temporaries.h"
 
 namespace epdfile {
 namespace {
@@ -43,6 +48,31 @@ std::string link_target(const std::string& path) {
   return "";
 }
 
+// A write that a reader going away fails with EPIPE instead of ending the process by
+// SIGPIPE, whatever the program does with that signal: it is blocked in this thread for the
+// write, and the one the write raised is taken back.
+long write_to_stream(int fd, const void* data, std::size_t size) {
+  sigset_t pipe;
+  sigemptyset(&pipe);
+  sigaddset(&pipe, SIGPIPE);
+  sigset_t pending;
+  sigpending(&pending);
+  const bool already_pending = sigismember(&pending, SIGPIPE) == 1;
+  sigset_t before;
+  pthread_sigmask(SIG_BLOCK, &pipe, &before);
+  const long n = write_function(fd, data, size);
+  const int error = errno;
+  // A reader that goes away in the middle of a write cuts it short and raises the signal.
+  if (n != static_cast<long>(size) && !already_pending && sigpending(&pending) == 0 &&
+      sigismember(&pending, SIGPIPE) == 1) {
+    const timespec now{};
+    sigtimedwait(&pipe, nullptr, &now);
+  }
+  pthread_sigmask(SIG_SETMASK, &before, nullptr);
+  errno = error;
+  return n;
+}
+
 // The mode a new file gets: what the umask leaves of rw-rw-rw-.
 mode_t new_file_mode() {
   const mode_t mask = ::umask(0);
@@ -61,9 +91,9 @@ WriteFunction set_write_function(WriteFunction write) {
 OutputFile::OutputFile(std::string path, Dash dash, Replace replace)
     : path_(std::move(path)), replace_(replace) {
   buffer_.reserve(kWriteBlockBytes);
-  if (dash == Dash::kIsStandardOutput && path_ == "-") {
-    fd_ = STDOUT_FILENO;
-    owns_fd_ = false;
+  if (const int stream = named_stream(path_);
+      stream >= 0 && (path_ != "-" || dash == Dash::kIsStandardOutput)) {
+    open_stream(stream);
     return;
   }
   target_ = link_target(path_);
@@ -72,6 +102,15 @@ OutputFile::OutputFile(std::string path, Dash dash, Replace replace)
     return;
   }
   open_target(target_);
+}
+
+void OutputFile::open_stream(int fd) {
+  fd_ = fd;
+  owns_fd_ = false;
+  stream_ = true;
+  if (::fcntl(fd, F_GETFL) < 0) {
+    fail(system_error("cannot write"));
+  }
 }
 
 void OutputFile::open_target(const std::string& target) {
@@ -85,19 +124,20 @@ void OutputFile::open_target(const std::string& target) {
   if (exists && !S_ISREG(st.st_mode)) {
     // A device, a FIFO or a socket: a stream to write into, never to replace.
     fd_ = ::open(target.c_str(), O_WRONLY | O_CLOEXEC);
+    stream_ = true;
     if (fd_ < 0) {
       fail(system_error("cannot open"));
     }
     return;
   }
-  const fs::path dir = fs::path(target).has_parent_path() ? fs::path(target).parent_path() : ".";
-  temporary_ = (dir / ("." + fs::path(target).filename().string() + ".XXXXXX")).string();
-  fd_ = ::mkstemp(temporary_.data());
+  temporary_ = temporary_pattern(target);
+  fd_ = ::mkostemp(temporary_.data(), O_CLOEXEC);
   if (fd_ < 0) {
     temporary_.clear();
     fail(system_error("cannot create a file there"));
     return;
   }
+  list_temporary(temporary_.c_str());
   // mkstemp makes the file private: give it the old file's mode, or a new file's.
   ::fchmod(fd_, exists ? st.st_mode & 07777 : new_file_mode());
 }
@@ -128,6 +168,7 @@ void OutputFile::fail(const std::string& what) {
 void OutputFile::drop_temporary() {
   if (!temporary_.empty()) {
     ::unlink(temporary_.c_str());
+    unlist_temporary(temporary_.c_str());
     temporary_.clear();
   }
 }
@@ -154,9 +195,13 @@ void OutputFile::flush() {
 }
 
 void OutputFile::write_out(const char* bytes, std::size_t size) {
+  if (fd_ == STDOUT_FILENO && size > 0) {
+    std::fflush(stdout);  // what the program printed before comes first
+  }
   std::size_t done = 0;
   while (ok() && done < size) {
-    const long n = write_function(fd_, bytes + done, size - done);
+    const long n = stream_ ? write_to_stream(fd_, bytes + done, size - done)
+                           : write_function(fd_, bytes + done, size - done);
     if (n < 0 && errno == EINTR) {
       continue;
     }
@@ -182,6 +227,7 @@ bool OutputFile::commit() {
   fd_ = -1;
   if (ok() && !temporary_.empty()) {
     if (put_in_place()) {
+      unlist_temporary(temporary_.c_str());
       temporary_.clear();
     } else {
       fail(system_error("cannot put the file in place"));
@@ -219,15 +265,14 @@ std::string write_whole_file(const std::string& path, const void* bytes, std::si
   return file.error();
 }
 
-std::unique_ptr<OutputFile> open_run_output(const std::string& path, const char* who,
-                                            const char* what) {
-  auto file = std::make_unique<OutputFile>(path, Dash::kIsAFile, Replace::kSwap);
-  if (!file->ok()) {
-    std::fprintf(stderr, "%s: cannot write the %s to %s: %s\n", who, what, path.c_str(),
-                 file->error().c_str());
-    return nullptr;
+std::unique_ptr<OutputFile> open_run_output(const std::string& path, const char* who) {
+  if (named_stream(path) < 0) {
+    const std::string target = link_target(path);
+    const fs::path at(target.empty() ? path : target);
+    remove_left_temporaries(at.has_parent_path() ? at.parent_path().string() : ".",
+                            at.filename().string(), who);
   }
-  return file;
+  return std::make_unique<OutputFile>(path, Dash::kIsStandardOutput, Replace::kSwap);
 }
 
 }  // namespace epdfile

@@ -5,7 +5,9 @@
 //   - a symbolic link is followed, and its target replaced the same way;
 //   - anything else (a device, a FIFO, a socket) is written in place as a stream and never
 //     replaced;
-//   - "-" is standard output, where the program allows it.
+//   - "-", /dev/stdout, /dev/stderr and /proc/self/fd/N name the stream already open, which
+//     is written in place ("-" only where the program allows it).
+// A reader of a stream that goes away (a closed pipe) is a failed write, never a SIGPIPE.
 // A commit replaces an old file in one step, so that a reader sees the old file or the new
 // one whole, never a part.
 // Every write is checked; the first failure is kept, and nothing after it is written.
@@ -43,7 +45,7 @@ enum class Replace {
 class OutputFile {
  public:
   // Opens the path for writing; a failure is kept in error().
-  explicit OutputFile(std::string path, Dash dash = Dash::kIsAFile,
+  explicit OutputFile(std::string path, Dash dash = Dash::kIsStandardOutput,
                       Replace replace = Replace::kRenameOver);
   // An output not committed leaves its target as it was.
   ~OutputFile();
@@ -61,6 +63,7 @@ class OutputFile {
   bool commit();
 
  private:
+  void open_stream(int fd);
   void open_target(const std::string& target);
   void flush();
   void write_out(const char* bytes, std::size_t size);
@@ -72,7 +75,8 @@ class OutputFile {
   std::string target_;     // the path the link leads to, or the path itself
   std::string temporary_;  // empty when written in place
   int fd_ = -1;
-  bool owns_fd_ = true;  // not standard output
+  bool owns_fd_ = true;  // not a stream the program had open
+  bool stream_ = false;  // written in place: a pipe's reader may go away
   Replace replace_;
   bool committed_ = false;
   std::string error_;
@@ -81,12 +85,13 @@ class OutputFile {
 
 // Writes `bytes` to `path` whole or not at all; the error, or an empty string.
 std::string write_whole_file(const std::string& path, const void* bytes, std::size_t size,
-                             Dash dash = Dash::kIsAFile, Replace replace = Replace::kRenameOver);
+                             Dash dash = Dash::kIsStandardOutput,
+                             Replace replace = Replace::kRenameOver);
 
-// One of a run's outputs (a trace, a waveform, a log), swapped in when committed; nullptr,
-// with "WHO: cannot write the WHAT to PATH: why" on standard error, when it cannot be made.
-std::unique_ptr<OutputFile> open_run_output(const std::string& path, const char* who,
-                                            const char* what);
+// One of a run's outputs (a trace, a waveform, a log), swapped in when committed. Removes
+// first what a killed run of ours left beside it (saying so, as WHO). When it cannot be
+// made, the file's error() says why.
+std::unique_ptr<OutputFile> open_run_output(const std::string& path, const char* who);
 
 // The system's write(2), which tests may replace to make writes fail.
 using WriteFunction = long (*)(int fd, const void* data, std::size_t size);

@@ -37,6 +37,17 @@
 #define PIN_RST 0  /* reset: low holds the panel in reset */
 #define PIN_DC 6   /* data/command: 0 command byte, 1 data byte */
 #define PIN_BUSY 5 /* busy: high while the panel works */
+/* Where a Raspberry Pi user finds the busy line: its GPIO number and its pin on the 40-pin
+ * header, and the name every hint about it gives. */
+#define EPD_PI_GPIO_BUSY 24
+#define EPD_PI_HEADER_PIN_BUSY 18
+#define EPD_TEXT_(x) #x
+#define EPD_TEXT(x) EPD_TEXT_(x)
+#define EPD_BUSY_LINE_GPIO "GPIO " EPD_TEXT(EPD_PI_GPIO_BUSY)
+#define EPD_BUSY_LINE_HEADER "header pin " EPD_TEXT(EPD_PI_HEADER_PIN_BUSY)
+#define EPD_BUSY_LINE_NAME                              \
+  "BUSY (" EPD_BUSY_LINE_GPIO ", " EPD_BUSY_LINE_HEADER \
+  "; board library pin " EPD_TEXT(PIN_BUSY) ")"
 #define EPD_DC_COMMAND 0
 #define EPD_DC_DATA 1
 

@@ -2,19 +2,28 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdio>
 #include <cstring>
 #include <thread>
 
 #include "board/board.h"
+#include "files/streams.h"
 #include "sim/outputs/outputs.h"
 #include "sim/outputs/state_file.h"
 #include "sim/panel.h"
+#include "sim/run_paths.h"
 
 namespace epdsim {
 namespace {
 
 bool valid_pin(int pin) {
   return pin >= 0 && pin < kPinCount;
+}
+
+// Whether the settings have the board write anything: then a signal finishes it first.
+bool writes_anything(const BoardSettings& s) {
+  return s.console || !s.trace_path.empty() || !s.out_dir.empty() || !s.log_path.empty() ||
+         !s.vcd_path.empty() || !s.state_path.empty();
 }
 
 }  // namespace
@@ -28,6 +37,8 @@ Board::~Board() {
 }
 
 Board& Board::make_instance() {
+  // The program's own lines and ours stay where they belong, whichever streams it closed.
+  epdfile::open_closed_standard_streams();
   static Board board(BoardSettings::from_environment());
   instance_ = &board;
   return board;
@@ -36,8 +47,8 @@ Board& Board::make_instance() {
 // The panel finishes its outputs while the old settings and clock still hold.
 void Board::close_panel() {
   // The trace is put in place first, so that the summary can say whether it is whole.
-  if (trace_ && !trace_->commit() && outputs_) {
-    outputs_->failed().incomplete(trace_->path());
+  if (trace_ && !trace_->commit()) {
+    failed_.incomplete(trace_->path());
   }
   if (panel_) {
     panel_->finish();
@@ -48,15 +59,46 @@ void Board::close_panel() {
 }
 
 bool Board::outputs_complete() const {
-  return (!outputs_ || outputs_->failed().incomplete().empty()) && (!trace_ || trace_->ok());
+  return failed_.incomplete().empty() && (!trace_ || trace_->ok());
+}
+
+void Board::discard_outputs() {
+  if (trace_) {
+    trace_->discard();
+  }
+  trace_.reset();
+  device_ = nullptr;
+  outputs_.reset();
+  panel_.reset();
+}
+
+void Board::stop() {
+  static bool stopping = false;  // the outputs' own calls on the way out do not stop again
+  if (!stopping) {
+    stopping = true;
+    close_panel();
+  }
+  std::fflush(nullptr);
+  epdfile::end_by_signal(epdfile::stop_signal());
 }
 
 void Board::reset(BoardSettings settings) {
   close_panel();
   settings_ = std::move(settings);
+  failed_ = FailedOutputs();
+  const std::vector<std::string> refused = refuse_clashing_paths(settings_);
+  for (const std::string& path : refused) {
+    failed_.incomplete(path);
+  }
+  if (writes_anything(settings_)) {
+    epdfile::catch_stop_signals(epdfile::OnStop::kFinishRun);
+  }
   trace_.reset();
   if (!settings_.trace_path.empty()) {
     trace_ = epdtrace::TraceWriter::open(settings_.trace_path, "epd-sim");
+    if (!trace_) {
+      failed_.incomplete(settings_.trace_path);
+    }
   }
   events_.clear();
   now_ns_ = 0;
@@ -68,7 +110,7 @@ void Board::reset(BoardSettings settings) {
     panel_ = std::make_unique<Panel>(*this, PanelOptions{.keep_frames = settings_.keep_frames,
                                                          .partial = settings_.partial,
                                                          .powered_since_ms = settings_.clock_ms});
-    outputs_ = std::make_unique<Outputs>(settings_, *panel_);
+    outputs_ = std::make_unique<Outputs>(settings_, *panel_, failed_);
     for (const auto& output : outputs_->observers()) {
       panel_->watch(*output);
     }
@@ -104,7 +146,8 @@ void Board::wait_until(std::uint64_t t) {
 }
 
 // Sleeps the speed factor times `virtual_ns` for real, in slices, for as long as the watch
-// lets it; returns the virtual time that passed: all of it, unless the watch cut it short.
+// lets it and no signal has asked the run to stop; returns the virtual time that passed: all
+// of it, unless the watch cut it short.
 std::uint64_t Board::sleep_scaled(std::uint64_t virtual_ns) {
   if (settings_.speed <= 0.0) {
     return virtual_ns;
@@ -117,6 +160,7 @@ std::uint64_t Board::sleep_scaled(std::uint64_t virtual_ns) {
   const auto slice = std::chrono::nanoseconds(kSleepSliceNs);
   for (Clock::time_point now = start; now < end; now = Clock::now()) {
     std::this_thread::sleep_for(std::min<Clock::duration>(end - now, slice));
+    stop_if_asked();
     if (keep_waiting_ && !keep_waiting_()) {
       const std::chrono::duration<double, std::nano> slept = Clock::now() - start;
       return std::min(virtual_ns, static_cast<std::uint64_t>(slept.count() / settings_.speed));

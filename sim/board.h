@@ -10,6 +10,8 @@
 #include <memory>
 #include <vector>
 
+#include "files/stop_signals.h"
+#include "sim/outputs/failed_outputs.h"
 #include "sim/settings.h"
 #include "trace/event.h"
 #include "trace/writer.h"
@@ -64,6 +66,16 @@ class Board {
   Panel* panel() { return panel_.get(); }
   // Whether every output the settings asked for has been written whole so far.
   bool outputs_complete() const;
+  // Gives the run's outputs up unfinished: none is put in place, every old one stays as it
+  // was (a replay whose trace turned out bad).
+  void discard_outputs();
+  // A run that a signal asked to stop ends here: its outputs finished as far as it went,
+  // what the program printed written out, and the process ended by the signal.
+  void stop_if_asked() {
+    if (epdfile::stop_signal() != 0) [[unlikely]] {
+      stop();
+    }
+  }
 
   // The board library's calls.
   int setup();
@@ -111,8 +123,10 @@ class Board {
   void spend(std::uint64_t ns);
   std::uint64_t sleep_scaled(std::uint64_t virtual_ns);
   void close_panel();
+  [[noreturn]] void stop();
 
   BoardSettings settings_;
+  FailedOutputs failed_;
   std::unique_ptr<epdtrace::TraceWriter> trace_;
   std::vector<Event> events_;
   Device* device_ = nullptr;
@@ -135,6 +149,7 @@ inline void Board::log(const Event& event) {
 
 inline void Board::spend(std::uint64_t ns) {
   now_ns_ += ns;
+  stop_if_asked();
 }
 
 inline void Board::write(int pin, int level) {

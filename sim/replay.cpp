@@ -2,8 +2,6 @@
 
 #include <string>
 
-#include "trace/reader.h"
-
 namespace epdsim {
 
 void replay_event(Board& board, const Event& e) {
@@ -39,45 +37,47 @@ void replay_event(Board& board, const Event& e) {
   }
 }
 
-TraceCheck check_trace(std::istream& trace, std::size_t keep) {
-  TraceCheck check;
-  epdtrace::TraceReader reader(trace);
-  check.header_ok = reader.header_ok();
-  if (!check.header_ok) {
-    return check;
-  }
-  while (const epdtrace::TraceLine* line = reader.next()) {
-    if (line->kind == epdtrace::TraceLine::Kind::kEvent) {
-      ++check.events;
-      continue;
-    }
-    if (check.first_bad.size() < keep) {
-      check.first_bad.push_back({reader.line_number(), line->problem});
-    }
-    ++check.bad_lines;
-  }
-  return check;
-}
+namespace {
 
-ReplayResult replay_trace(Board& board, std::istream& trace, BadLines bad) {
+ReplayResult replay_from(Board& board, epdtrace::TraceReader& reader, BadLines bad,
+                         const BadLineHeard& heard) {
   ReplayResult result;
-  epdtrace::TraceReader reader(trace);
   result.header_ok = reader.header_ok();
+  result.header_after_bom = reader.header_after_bom();
   if (!result.header_ok) {
     return result;
   }
   while (const epdtrace::TraceLine* line = reader.next()) {
-    if (line->kind == epdtrace::TraceLine::Kind::kEvent) {
+    if (line->kind == epdtrace::TraceLine::Kind::kEvent) [[likely]] {
       replay_event(board, line->event);
       ++result.events;
-    } else if (bad == BadLines::kStop) {
-      result.stopped_at = BadLine{reader.line_number(), line->problem};
-      break;
-    } else {
-      ++result.skipped_lines;
+      continue;
     }
+    const BadLine bad_line{reader.line_number(), line->problem};
+    if (heard) {
+      heard(bad_line);
+    }
+    if (bad == BadLines::kStop) {
+      result.stopped_at = bad_line;
+      break;
+    }
+    ++result.skipped_lines;
   }
   return result;
+}
+
+}  // namespace
+
+ReplayResult replay_trace(Board& board, epdtrace::TraceSource& trace, BadLines bad,
+                          const BadLineHeard& heard) {
+  epdtrace::TraceReader reader(trace);
+  return replay_from(board, reader, bad, heard);
+}
+
+ReplayResult replay_trace(Board& board, std::istream& trace, BadLines bad,
+                          const BadLineHeard& heard) {
+  epdtrace::TraceReader reader(trace);
+  return replay_from(board, reader, bad, heard);
 }
 
 }  // namespace epdsim

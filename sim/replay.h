@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstddef>
+#include <functional>
 #include <istream>
 #include <optional>
 #include <string>
@@ -10,6 +11,7 @@
 
 #include "sim/board.h"
 #include "trace/event.h"
+#include "trace/reader.h"
 
 namespace epdsim {
 
@@ -23,27 +25,24 @@ struct BadLine {
   std::string problem;
 };
 
-struct TraceCheck {
-  bool header_ok = false;  // the first line is the trace header
-  long events = 0;
-  long bad_lines = 0;
-  std::vector<BadLine> first_bad;  // the first few
-};
-
-// Reads a whole trace without replaying anything, keeping the first `keep` bad lines.
-TraceCheck check_trace(std::istream& trace, std::size_t keep);
-
 struct ReplayResult {
   long events = 0;
   long skipped_lines = 0;  // bad lines, passed over
   bool header_ok = false;
+  bool header_after_bom = false;      // a byte-order mark before the header
   std::optional<BadLine> stopped_at;  // the bad line that stopped a strict replay
 };
 
 enum class BadLines { kSkip, kStop };
 
-// Replays the events of a trace, passing over bad lines or stopping at the first; nothing
-// at all without the header.
-ReplayResult replay_trace(Board& board, std::istream& trace, BadLines bad = BadLines::kSkip);
+// Hears of each bad line as the replay comes to it.
+using BadLineHeard = std::function<void(const BadLine&)>;
+
+// Replays the events of a trace in one pass, passing over bad lines or stopping at the
+// first; nothing at all without the header.
+ReplayResult replay_trace(Board& board, epdtrace::TraceSource& trace,
+                          BadLines bad = BadLines::kSkip, const BadLineHeard& heard = {});
+ReplayResult replay_trace(Board& board, std::istream& trace, BadLines bad = BadLines::kSkip,
+                          const BadLineHeard& heard = {});
 
 }  // namespace epdsim

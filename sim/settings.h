@@ -35,11 +35,12 @@ struct BoardSettings {
   // The emulated panel on the lines. Off, nothing drives the busy line (it reads its
   // pull-down) until a test attaches a device of its own.
   bool panel = true;
-  std::string out_dir;   // EPD_SIM_OUT: a PNG per displayed frame and index.html
-  std::string log_path;  // EPD_SIM_LOG: the decoded command log
-  std::string vcd_path;  // EPD_SIM_VCD: the line-level waveform
-  bool preview = false;  // EPD_SIM_PREVIEW, else on when standard error is a terminal
-  bool console = false;  // reports and the exit summary on standard error (the program's)
+  std::string out_dir;         // EPD_SIM_OUT: a PNG per displayed frame and index.html
+  std::string log_path;        // EPD_SIM_LOG: the decoded command log
+  std::string vcd_path;        // EPD_SIM_VCD: the line-level waveform
+  bool frames_at_end = false;  // the frames replace the old ones only when the run finishes
+  bool preview = false;        // EPD_SIM_PREVIEW, else on when standard error is a terminal
+  bool console = false;        // reports and the exit summary on standard error (the program's)
 
   // Reads the EPD_SIM_* variables; a malformed value is reported on standard error and
   // left at its default. EPD_SIM_SPEED is a number from 0 to kMaxSpeed; EPD_SIM_CLOCK is a

@@ -35,6 +35,10 @@ inline constexpr const char* kTraceHeader = "# epd-sim trace 1";
 // The longest trace line, without its newline.
 inline constexpr std::size_t kMaxTraceLine = 80;
 
+// The latest time a trace line may carry: half the range of the board's 64-bit clock in
+// nanoseconds (292 years), so that the calls after it and their pauses always fit.
+inline constexpr std::uint64_t kLastTraceTime = 9'223'372'036'854'775'807u;
+
 // The highest pin of the board library's numbering that a trace line may name.
 inline constexpr int kMaxTracePin = 63;
 

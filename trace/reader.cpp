@@ -8,6 +8,8 @@
 #include <cstring>
 #include <limits>
 
+#include "files/printable.h"
+
 namespace epdtrace {
 namespace {
 
@@ -216,7 +218,7 @@ bool eight_digits(const char* text, std::uint64_t& value) {
   return true;
 }
 
-// Decimal digits only; false for anything else or for more than 64 bits hold.
+// Decimal digits only; false for anything else or for a time after kLastTraceTime.
 bool parse_time(std::string_view text, std::uint64_t& time) {
   if (!text.empty() && text.size() < 20) {  // up to 19 digits cannot overflow
     const std::size_t head = text.size() > 8 ? text.size() - 8 : text.size();
@@ -236,11 +238,11 @@ bool parse_time(std::string_view text, std::uint64_t& time) {
       t = t * 100'000'000 + low;
     }
     time = t;
-    return true;
+    return t <= kLastTraceTime;
   }
   const char* end = text.data() + text.size();
   const auto [ptr, error] = std::from_chars(text.data(), end, time);
-  return error == std::errc() && ptr == end;
+  return error == std::errc() && ptr == end && time <= kLastTraceTime;
 }
 
 void bad(TraceLine& line, std::string problem) {
@@ -279,7 +281,7 @@ const Shape* find_shape(std::string_view name) {
 
 // Out of the way of the lines that are good.
 [[gnu::noinline]] void bad_field(std::string_view text, Field field, TraceLine& line) {
-  bad(line, "'" + std::string(text) + "' is not " + kFields[static_cast<int>(field)].what);
+  bad(line, "'" + epdfile::printable(text) + "' is not " + kFields[static_cast<int>(field)].what);
 }
 
 // Puts the value of `text` as `field` into `out`, or says what is wrong with it.
@@ -295,7 +297,8 @@ void event_line(Cursor& fields, std::string_view time, const Shape& shape, Trace
   Event& e = line.event;
   e = Event{};
   if (!parse_time(time, e.time_ns)) {
-    bad(line, "'" + std::string(time) + "' is not a time in nanoseconds");
+    bad(line, "'" + epdfile::printable(time) + "' is not a time in nanoseconds from 0 to " +
+                  std::to_string(kLastTraceTime));
     return;
   }
   e.call = shape.call;
@@ -423,7 +426,7 @@ void parse_into(std::string_view text, TraceLine& line) {
   }
   const Shape* shape = find_shape(name);
   if (!shape) {
-    bad(line, "'" + std::string(name) + "' is not a call of the board library");
+    bad(line, "'" + epdfile::printable(name) + "' is not a call of the board library");
     return;
   }
   event_line(fields, time, *shape, line);
@@ -445,7 +448,36 @@ std::optional<Event> parse_trace_line(std::string_view line) {
   return read.event;
 }
 
-TraceReader::TraceReader(std::istream& in) : in_(in) {
+namespace {
+
+class StreamSource final : public TraceSource {
+ public:
+  explicit StreamSource(std::istream& in) : in_(in) {}
+  std::size_t read(char* into, std::size_t size) override {
+    in_.read(into, static_cast<std::streamsize>(size));
+    return static_cast<std::size_t>(in_.gcount());
+  }
+
+ private:
+  std::istream& in_;
+};
+
+constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
+
+}  // namespace
+
+TraceReader::TraceReader(std::istream& in)
+    : own_source_(std::make_unique<StreamSource>(in)), source_(*own_source_) {
+  read_header();
+}
+
+TraceReader::TraceReader(TraceSource& source) : source_(source) {
+  read_header();
+}
+
+TraceReader::~TraceReader() = default;
+
+void TraceReader::read_header() {
   std::string_view first;
   bool too_long = false;
   if (read_line(first, too_long) && !too_long) {
@@ -453,6 +485,8 @@ TraceReader::TraceReader(std::istream& in) : in_(in) {
       first.remove_suffix(1);
     }
     header_ok_ = first == kTraceHeader;
+    header_after_bom_ =
+        first.starts_with(kByteOrderMark) && first.substr(kByteOrderMark.size()) == kTraceHeader;
   }
 }
 
@@ -463,8 +497,7 @@ bool TraceReader::refill() {
   std::memmove(block_.get(), block_.get() + begin_, end_ - begin_);
   end_ -= begin_;
   begin_ = 0;
-  in_.read(block_.get() + end_, static_cast<std::streamsize>(kBlockBytes - end_));
-  const auto got = static_cast<std::size_t>(in_.gcount());
+  const std::size_t got = source_.read(block_.get() + end_, kBlockBytes - end_);
   end_ += got;
   at_end_ = got == 0;
   return got != 0;

@@ -27,14 +27,28 @@ TraceLine read_trace_line(std::string_view line);
 // The event of one line, or nothing for a line that is not one.
 std::optional<Event> parse_trace_line(std::string_view line);
 
+// Where a trace's bytes come from: a stream, or a descriptor that a program reads itself.
+class TraceSource {
+ public:
+  virtual ~TraceSource() = default;
+  // Up to `size` bytes into `into`; 0 at the end of the trace (or when it cannot be read).
+  virtual std::size_t read(char* into, std::size_t size) = 0;
+};
+
 class TraceReader {
  public:
-  // Reads the header line at once. The stream is read in large blocks and each line parsed
+  // Reads the header line at once. The trace is read in large blocks and each line parsed
   // where it lies: memory stays the same whatever the trace holds.
+  explicit TraceReader(TraceSource& source);
   explicit TraceReader(std::istream& in);
+  ~TraceReader();
+  TraceReader(const TraceReader&) = delete;
+  TraceReader& operator=(const TraceReader&) = delete;
 
   // Whether the trace starts with kTraceHeader.
   bool header_ok() const { return header_ok_; }
+  // Whether the header comes after a UTF-8 byte-order mark, which a trace never has.
+  bool header_after_bom() const { return header_after_bom_; }
   // The next line (blank lines and comments passed over), or nullptr at the end; it stays
   // good until the next call. A line longer than any trace line is bad and is read no
   // further than that.
@@ -46,19 +60,22 @@ class TraceReader {
   // The next line, without its newline; false at the end. `too_long` for a line longer
   // than any trace line, which is passed over and not kept.
   bool read_line(std::string_view& line, bool& too_long);
-  // More of the stream after what is left unread; false when there is no more.
+  void read_header();
+  // More of the trace after what is left unread; false when there is no more.
   bool refill();
   void skip_to_next_line();
 
   static constexpr std::size_t kBlockBytes = 1 << 18;
   static constexpr std::size_t kLongestLine = 2 * kMaxTraceLine;  // comments and spaces too
 
-  std::istream& in_;
+  std::unique_ptr<TraceSource> own_source_;  // a stream's
+  TraceSource& source_;
   std::unique_ptr<char[]> block_ = std::make_unique<char[]>(kBlockBytes);
   std::size_t begin_ = 0;  // the unread part of the block
   std::size_t end_ = 0;
   bool at_end_ = false;
   bool header_ok_ = false;
+  bool header_after_bom_ = false;
   long line_number_ = 0;
   std::uint64_t last_time_ = 0;
   TraceLine line_;

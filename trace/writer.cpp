@@ -2,12 +2,16 @@
 
 #include <cstdio>
 
+#include "files/printable.h"
+
 namespace epdtrace {
 
 std::unique_ptr<TraceWriter> TraceWriter::open(const std::string& path, const char* who,
                                                Times times) {
-  auto file = epdfile::open_run_output(path, who, "trace");
-  if (!file) {
+  auto file = epdfile::open_run_output(path, who);
+  if (!file->ok()) {
+    std::fprintf(stderr, "%s: cannot write the trace to %s: %s\n", who,
+                 epdfile::printable(path).c_str(), file->error().c_str());
     return nullptr;
   }
   return std::make_unique<TraceWriter>(std::move(file), who, times);

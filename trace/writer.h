@@ -43,6 +43,8 @@ class TraceWriter {
                       const unsigned char* received, int len);
   // Puts the trace in place; false (and said) when it could not be written whole.
   bool commit();
+  // Gives the trace up: nothing is put in place, an old trace stays as it was.
+  void discard() { committed_ = true; }
   bool ok() const { return file_->ok(); }
   const std::string& path() const { return file_->path(); }
   const std::string& error() const { return file_->error(); }

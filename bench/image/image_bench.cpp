@@ -31,7 +31,7 @@
 #include "bench/image/measure.h"
 #include "bench/image/peers.h"
 #include "bench/image/pictures.h"
-#include "bench/image/processes.h"
+#include "bench/support/processes.h"
 #include "bench/support/targets.h"
 #include "png/png_writer.h"
 #include "tools/image/image.h"

@@ -5,7 +5,7 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "bench/image/processes.h"
+#include "bench/support/processes.h"
 #include "png/png_writer.h"
 #include "tools/image/image.h"
 

@@ -44,7 +44,7 @@ std::uint64_t request_flags(int mode, std::uint64_t bias) {
 }
 
 std::string pin_name(int pin) {
-  return "pin " + std::to_string(pin);
+  return "board library pin " + std::to_string(pin);
 }
 
 }  // namespace
@@ -174,9 +174,13 @@ void Board::report_line_failure(Line& line, const char* doing, int error, const 
   report_.failure(doing, describe(line), error, line_fix(error, line.wiring->gpio) + later);
 }
 
+// The busy line by every name a Pi user may look for; the others by GPIO and pin number.
 std::string Board::describe(const Line& line) const {
-  return "GPIO " + std::to_string(line.wiring->gpio) + " (" + pin_name(line.wiring->pin) + ") on " +
-         chip_->path();
+  const std::string name =
+      line.wiring->pin == PIN_BUSY
+          ? std::string(EPD_BUSY_LINE_NAME)
+          : "GPIO " + std::to_string(line.wiring->gpio) + " (" + pin_name(line.wiring->pin) + ")";
+  return name + " on " + chip_->path();
 }
 
 int Board::spi_setup(int channel, int speed) {

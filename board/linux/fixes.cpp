@@ -65,6 +65,11 @@ std::string spi_fix(int error) {
   if (error == EBUSY) {
     return "another program holds the SPI device: stop it";
   }
+  if (error == EIO) {
+    // The device is there and answered, but the transfer failed on the way.
+    return "check the SPI wiring (DIN on header pin 19, CLK on 23, CS on 24, GND), the panel's "
+           "power (VCC on 3.3 V), and try a slower SPI clock";
+  }
   return std::string("wrong device? name the panel's SPI device with ") + kSpiVariable;
 }
 

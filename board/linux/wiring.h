@@ -19,7 +19,7 @@ inline constexpr Wiring kWiring[] = {
     {PIN_CS, 8},  // also the SPI controller's first chip select
     {PIN_RST, 17},
     {PIN_DC, 25},
-    {PIN_BUSY, 24},
+    {PIN_BUSY, EPD_PI_GPIO_BUSY},
 };
 inline constexpr std::size_t kLineCount = std::size(kWiring);
 

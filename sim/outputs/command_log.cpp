@@ -5,17 +5,21 @@
 namespace epdsim {
 
 std::unique_ptr<CommandLog> CommandLog::open(const std::string& path, const FrameFolder* folder,
-                                             FailedOutputs& failed) {
-  auto file = epdfile::open_run_output(path, "epd-sim", "command log");
+                                             bool frames_wanted, FailedOutputs& failed) {
+  auto file = failed.open(path);
   if (!file) {
     return nullptr;
   }
-  return std::make_unique<CommandLog>(std::move(file), folder, failed);
+  return std::make_unique<CommandLog>(std::move(file), folder, frames_wanted, failed);
 }
 
 CommandLog::CommandLog(std::unique_ptr<epdfile::OutputFile> file, const FrameFolder* folder,
-                       FailedOutputs& failed)
-    : LogLines(folder != nullptr), file_(std::move(file)), folder_(folder), failed_(failed) {
+                       bool frames_wanted, FailedOutputs& failed)
+    : LogLines(folder != nullptr),
+      file_(std::move(file)),
+      folder_(folder),
+      frames_wanted_(frames_wanted),
+      failed_(failed) {
   file_->write(
       "# epd-sim command log: virtual time in seconds, then what the panel got; rows and byte\n"
       "# columns are those of the panel's memories (memory row r is landscape x r)\n");
@@ -35,7 +39,7 @@ void CommandLog::line(std::uint64_t time_ns, const std::string& text) {
 }
 
 void CommandLog::finished(const RunCounts& counts, std::uint64_t time_ns) {
-  line(time_ns, "end: " + summary_line(counts, folder_, failed_.incomplete()));
+  line(time_ns, "end: " + summary_line(counts, folder_, frames_wanted_, failed_.incomplete()));
   file_->commit();
   check();
 }

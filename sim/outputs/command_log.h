@@ -19,9 +19,9 @@ class CommandLog final : public LogLines {
   // nullptr (and a line on standard error) when the file cannot be written. A refresh line
   // names its frame's file when there is a frames `folder`.
   static std::unique_ptr<CommandLog> open(const std::string& path, const FrameFolder* folder,
-                                          FailedOutputs& failed);
+                                          bool frames_wanted, FailedOutputs& failed);
   CommandLog(std::unique_ptr<epdfile::OutputFile> file, const FrameFolder* folder,
-             FailedOutputs& failed);
+             bool frames_wanted, FailedOutputs& failed);
 
   void finished(const RunCounts& counts, std::uint64_t time_ns) override;
 
@@ -31,6 +31,7 @@ class CommandLog final : public LogLines {
 
   std::unique_ptr<epdfile::OutputFile> file_;
   const FrameFolder* folder_;
+  bool frames_wanted_;
   FailedOutputs& failed_;
 };
 

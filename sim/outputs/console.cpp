@@ -31,7 +31,7 @@ void Console::finished(const RunCounts& counts, std::uint64_t) {
   }
   std::fflush(stdout);  // the program's last lines come before the summary
   std::fprintf(stderr, "epd-sim: %s\n",
-               summary_line(counts, folder_, failed_.incomplete()).c_str());
+               summary_line(counts, folder_, frames_wanted_, failed_.incomplete()).c_str());
 }
 
 }  // namespace epdsim

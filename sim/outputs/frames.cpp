@@ -4,22 +4,19 @@
 #include <cerrno>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <regex>
 
 #include "files/output_file.h"
+#include "files/temporaries.h"
 #include "png/png_writer.h"
 
 namespace epdsim {
 namespace {
 
 namespace fs = std::filesystem;
-
-bool is_frame_file(const std::string& name) {
-  static const std::regex pattern("[0-9]{3,}-(full|fast|base|partial)(-ghosts)?\\.png");
-  return std::regex_match(name, pattern);
-}
 
 // The ghosts' overlay colour, which none of the panel's inks has.
 constexpr Rgb kGhostColour = {0x00, 0xD0, 0x00};
@@ -64,22 +61,81 @@ std::vector<std::uint8_t> ghosts_png(const PixelMask& ghosts) {
 
 }  // namespace
 
-std::unique_ptr<FrameFolder> FrameFolder::open(const std::string& dir, FailedOutputs& failed) {
+namespace {
+
+// The frames and pages an earlier run left, but not the lock, which this run holds.
+void remove_own_files(const std::string& dir) {
   std::error_code error;
-  fs::create_directories(dir, error);
-  if (error) {
-    std::fprintf(stderr, "epd-sim: cannot make the frames folder %s: %s\n", dir.c_str(),
-                 error.message().c_str());
-    return nullptr;
-  }
   for (const fs::directory_entry& entry : fs::directory_iterator(dir, error)) {
-    if (entry.is_regular_file() && is_frame_file(entry.path().filename().string())) {
+    const std::string name = entry.path().filename().string();
+    if (entry.is_regular_file() && FrameFolder::owns(name) &&
+        name != epdfile::FolderLock::kFileName) {
       fs::remove(entry.path(), error);
     }
   }
-  auto folder = std::make_unique<FrameFolder>(dir, failed);
-  folder->write_index();
+}
+
+}  // namespace
+
+bool FrameFolder::owns(std::string_view name) {
+  static const std::regex pattern(
+      "[0-9]{3,}-(full|fast|base|partial)(-ghosts)?\\.png|index(-[0-9]+)?\\.html");
+  return std::regex_match(name.begin(), name.end(), pattern) ||
+         name == epdfile::FolderLock::kFileName;
+}
+
+std::unique_ptr<FrameFolder> FrameFolder::open(const std::string& dir, FramesPlaced placed,
+                                               FailedOutputs& failed) {
+  std::error_code error;
+  const bool made = fs::create_directories(dir, error);
+  if (error || !fs::is_directory(dir, error)) {
+    failed.failed(dir, "cannot make the frames folder: " +
+                           (error ? error.message() : std::string("a file is there")));
+    failed.incomplete(dir);
+    return nullptr;
+  }
+  epdfile::FolderLock lock(dir);
+  if (!lock.held()) {
+    failed.failed(dir, lock.why_not());
+    failed.incomplete(dir + " (" + lock.why_not().substr(0, lock.why_not().find(',')) + ")");
+    return nullptr;
+  }
+  epdfile::remove_left_temporaries(dir, "", "epd-sim");
+  std::string work_dir = dir;
+  if (placed == FramesPlaced::kAtTheEnd) {
+    std::string pattern = epdfile::temporary_pattern(dir + "/frames");
+    if (!::mkdtemp(pattern.data())) {
+      failed.failed(dir, std::string("cannot write there: ") + std::strerror(errno));
+      failed.incomplete(dir);
+      return nullptr;
+    }
+    work_dir = pattern;
+  } else {
+    remove_own_files(dir);
+  }
+  auto folder = std::make_unique<FrameFolder>(dir, work_dir, std::move(lock), failed);
+  folder->made_dir_ = made;
+  folder->write_page(true);
   return folder;
+}
+
+FrameFolder::FrameFolder(std::string dir, std::string work_dir, epdfile::FolderLock lock,
+                         FailedOutputs& failed)
+    : LogLines(true),
+      dir_(std::move(dir)),
+      work_dir_(std::move(work_dir)),
+      lock_(std::move(lock)),
+      failed_(failed) {}
+
+FrameFolder::~FrameFolder() {
+  if (work_dir_ != dir_) {
+    std::error_code error;
+    fs::remove_all(work_dir_, error);
+    lock_.release();
+    if (made_dir_) {
+      fs::remove(dir_, error);  // a folder this run made, if nothing else came into it
+    }
+  }
 }
 
 void FrameFolder::line(std::uint64_t time_ns, const std::string& text) {
@@ -106,7 +162,7 @@ void FrameFolder::reported(const Report& report) {
 }
 
 bool FrameFolder::write(const std::string& file, const Encode& encode) {
-  const std::string path = dir_ + "/" + file;
+  const std::string path = work_dir_ + "/" + file;
   std::string error;
   try {
     const std::vector<std::uint8_t> bytes = encode();
@@ -128,6 +184,14 @@ void FrameFolder::add(const Frame& frame) {
     pending_lines_.clear();
     return;  // the page lists only the frames that are there
   }
+  if (entries_.size() == kFramesPerPage) {
+    // The page is full: written a last time, with the way to the next, and let go.
+    write_page(false);
+    entries_.clear();
+    ++page_;
+    page_first_frame_ = frames_written_ + 1;
+  }
+  ++frames_written_;
   if (!frame.ghosts.around.empty()) {
     const std::string ghosts_file = entry.file.substr(0, entry.file.size() - 4) + "-ghosts.png";
     if (write(ghosts_file, [&] { return ghosts_png(frame.ghosts.pixels); })) {
@@ -154,40 +218,64 @@ void FrameFolder::add(const Frame& frame) {
 void FrameFolder::keep_page_current() {
   const auto now = std::chrono::steady_clock::now();
   if (!page_written_ || entries_.size() == 1 || now - page_time_ >= kPageInterval) {
-    write_index();
+    write_page(true);
   }
+}
+
+std::string FrameFolder::page_file(int page) const {
+  return page == 1 ? "index.html" : "index-" + std::to_string(page) + ".html";
 }
 
 // The page is rewritten every second of a long run: it is swapped in, not renamed over.
-std::string FrameFolder::write_page(const std::string& page) const {
-  return epdfile::write_whole_file(index_path(), page.data(), page.size(), epdfile::Dash::kIsAFile,
-                                   epdfile::Replace::kSwap);
-}
-
-void FrameFolder::write_index() {
+void FrameFolder::write_page(bool last) {
   page_time_ = std::chrono::steady_clock::now();
-  std::string error = write_page(page_html(entries_));
-  if (!error.empty()) {
-    // Short of room, a page of the frames alone is better than none.
-    if (write_page(page_html(entries_, false)).empty()) {
-      failed_.incomplete(index_path() + " (without the log lines)");
-      page_written_ = true;
-      return;
-    }
-  }
+  const std::string path = work_dir_ + "/" + page_file(page_);
+  const PagePlace place{.first_frame = page_first_frame_,
+                        .previous = page_ > 1 ? page_file(page_ - 1) : "",
+                        .next = last ? "" : page_file(page_ + 1)};
+  const auto put = [&](bool with_log) {
+    const std::string page = page_html(entries_, place, with_log);
+    return epdfile::write_whole_file(path, page.data(), page.size(), epdfile::Dash::kIsAFile,
+                                     epdfile::Replace::kSwap);
+  };
+  const std::string error = put(true);
   if (error.empty()) {
     page_written_ = true;
+  } else if (put(false).empty()) {
+    // Short of room, a page of the frames alone is better than none.
+    failed_.incomplete(dir_ + "/" + page_file(page_) + " (without the log lines)");
+    page_written_ = true;
   } else {
-    failed_.failed(index_path(), error);
-    failed_.incomplete(index_path());
+    failed_.failed(path, error);
+    failed_.incomplete(dir_ + "/" + page_file(page_));
   }
+}
+
+// The work folder's files replace the old frames and pages.
+void FrameFolder::put_in_place() {
+  if (work_dir_ == dir_) {
+    return;
+  }
+  remove_own_files(dir_);
+  std::error_code error;
+  for (const fs::directory_entry& entry : fs::directory_iterator(work_dir_, error)) {
+    const fs::path to = fs::path(dir_) / entry.path().filename();
+    std::error_code moved;
+    fs::rename(entry.path(), to, moved);
+    if (moved) {
+      failed_.failed(to.string(), "cannot put the file in place: " + moved.message());
+      failed_.incomplete(to.string());
+    }
+  }
+  fs::remove_all(work_dir_, error);
+  work_dir_ = dir_;
 }
 
 void FrameFolder::finished(const RunCounts&, std::uint64_t) {
-  write_index();
-  const int written = static_cast<int>(entries_.size());
-  if (written < frames_shown_) {
-    failed_.incomplete(dir_ + ": " + std::to_string(written) + " of " +
+  write_page(true);
+  put_in_place();
+  if (frames_written_ < frames_shown_) {
+    failed_.incomplete(dir_ + ": " + std::to_string(frames_written_) + " of " +
                        std::to_string(frames_shown_) + " frames written");
   }
 }

@@ -100,9 +100,26 @@ std::string figure(const PageEntry& e, std::size_t index, bool with_log) {
   return out + "</figure>\n";
 }
 
+// Links to the pages before and after, on a run long enough to have them.
+std::string page_links(const std::vector<PageEntry>& entries, const PagePlace& place) {
+  if (place.previous.empty() && place.next.empty()) {
+    return "";
+  }
+  std::string out = format("<p class=\"pages\">Frames %d to %zu of the run", place.first_frame,
+                           place.first_frame + entries.size() - 1);
+  if (!place.previous.empty()) {
+    out += format(" &middot; <a href=\"%s\">earlier frames</a>", place.previous.c_str());
+  }
+  if (!place.next.empty()) {
+    out += format(" &middot; <a href=\"%s\">later frames</a>", place.next.c_str());
+  }
+  return out + "</p>\n";
+}
+
 }  // namespace
 
-std::string page_html(const std::vector<PageEntry>& entries, bool with_log) {
+std::string page_html(const std::vector<PageEntry>& entries, const PagePlace& place,
+                      bool with_log) {
   std::string page = kPageHead;
   page += format(
       "<p>%zu frame%s in the order the panel showed them: the panel after each displaying "
@@ -112,10 +129,12 @@ std::string page_html(const std::vector<PageEntry>& entries, bool with_log) {
       "outline marks what the refresh changed, and pixels it left from earlier pictures show "
       "in green on hover.</p>\n",
       entries.size(), entries.size() == 1 ? "" : "s", kViewWidth, kViewHeight, kPageScale);
+  const std::string links = page_links(entries, place);
+  page += links;
   for (std::size_t i = 0; i < entries.size(); ++i) {
     page += figure(entries[i], i + 1, with_log);
   }
-  return page + "</body>\n</html>\n";
+  return page + links + "</body>\n</html>\n";
 }
 
 }  // namespace epdsim

@@ -22,7 +22,15 @@ struct PageEntry {
   std::vector<std::string> log_lines;  // the command log since the frame before
 };
 
+// Where a page stands among the pages of a long run.
+struct PagePlace {
+  int first_frame = 1;   // the number of its first frame
+  std::string previous;  // the file of the page before, "" for the first
+  std::string next;      // the file of the page after, "" for the last
+};
+
 // The page; `with_log` false leaves the command-log lines out, for a page that must be small.
-std::string page_html(const std::vector<PageEntry>& entries, bool with_log = true);
+std::string page_html(const std::vector<PageEntry>& entries, const PagePlace& place = {},
+                      bool with_log = true);
 
 }  // namespace epdsim

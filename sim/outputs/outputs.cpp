@@ -10,17 +10,21 @@
 
 namespace epdsim {
 
-Outputs::Outputs(const BoardSettings& settings, Panel& panel) {
+Outputs::Outputs(const BoardSettings& settings, Panel& panel, FailedOutputs& failed)
+    : failed_(failed) {
   const FrameFolder* folder = nullptr;
-  if (!settings.out_dir.empty()) {
-    if (auto opened = FrameFolder::open(settings.out_dir, failed_)) {
+  const bool frames_wanted = !settings.out_dir.empty();
+  if (frames_wanted) {
+    const FramesPlaced placed =
+        settings.frames_at_end ? FramesPlaced::kAtTheEnd : FramesPlaced::kAsTheyCome;
+    if (auto opened = FrameFolder::open(settings.out_dir, placed, failed_)) {
       folder = opened.get();
       observers_.push_back(std::move(opened));
     }
   }
   bool log_kept = false;
   if (!settings.log_path.empty()) {
-    if (auto log = CommandLog::open(settings.log_path, folder, failed_)) {
+    if (auto log = CommandLog::open(settings.log_path, folder, frames_wanted, failed_)) {
       log_kept = true;
       observers_.push_back(std::move(log));
     }
@@ -37,7 +41,7 @@ Outputs::Outputs(const BoardSettings& settings, Panel& panel) {
     observers_.push_back(std::make_unique<StateFile>(settings.state_path, panel, failed_));
   }
   if (settings.console) {
-    observers_.push_back(std::make_unique<Console>(folder, log_kept, failed_));
+    observers_.push_back(std::make_unique<Console>(folder, frames_wanted, log_kept, failed_));
   }
   observers_.push_back(std::make_unique<RunEnd>([&panel] { panel.finish(); }));
 }

@@ -16,19 +16,20 @@ namespace epdsim {
 class Outputs {
  public:
   // Opens every output the settings name for `panel`, which they are to watch; an output
-  // that cannot be opened says so on standard error and is left out.
-  Outputs(const BoardSettings& settings, Panel& panel);
+  // that cannot be opened says so on standard error, is counted in `failed` and is left
+  // out.
+  Outputs(const BoardSettings& settings, Panel& panel, FailedOutputs& failed);
   ~Outputs();
   Outputs(const Outputs&) = delete;
   Outputs& operator=(const Outputs&) = delete;
 
-  // What could not be written whole; the board adds its trace here before the run ends.
+  // What could not be written whole.
   FailedOutputs& failed() { return failed_; }
   // The outputs, in the order they are to hear of each event.
   const std::vector<std::unique_ptr<PanelObserver>>& observers() const { return observers_; }
 
  private:
-  FailedOutputs failed_;
+  FailedOutputs& failed_;
   std::vector<std::unique_ptr<PanelObserver>> observers_;
 };
 

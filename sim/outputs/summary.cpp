@@ -1,5 +1,7 @@
 #include "sim/outputs/summary.h"
 
+#include "files/printable.h"
+#include "files/stop_signals.h"
 #include "sim/outputs/frames.h"
 
 namespace epdsim {
@@ -15,7 +17,7 @@ int of_kind(const RunCounts& counts, RefreshKind kind) {
 
 }  // namespace
 
-std::string summary_line(const RunCounts& counts, const FrameFolder* folder,
+std::string summary_line(const RunCounts& counts, const FrameFolder* folder, bool frames_wanted,
                          const std::vector<std::string>& incomplete) {
   std::string text =
       counted(static_cast<std::size_t>(counts.frames), "refresh", "refreshes") + " shown (";
@@ -32,8 +34,10 @@ std::string summary_line(const RunCounts& counts, const FrameFolder* folder,
   if (counts.ghost_reports > 0) {
     text += " (" + std::to_string(counts.ghost_reports) + " of ghosts)";
   }
-  if (!folder) {
+  if (!folder && !frames_wanted) {
     text += "; frames not kept (set EPD_SIM_OUT=DIR to keep them)";
+  } else if (!folder) {
+    // the folder is among the incomplete outputs
   } else if (folder->page_written()) {
     text += "; frames: " + folder->index_path();
   } else {
@@ -41,8 +45,11 @@ std::string summary_line(const RunCounts& counts, const FrameFolder* folder,
   }
   const char* before = "; incomplete: ";
   for (const std::string& what : incomplete) {
-    text.append(before).append(what);
+    text.append(before).append(epdfile::printable(what));
     before = ", ";
+  }
+  if (const int signal = epdfile::stop_signal()) {
+    text += std::string("; stopped by ") + epdfile::signal_name(signal);
   }
   return text;
 }

@@ -20,7 +20,7 @@ constexpr SignalInfo kSignals[kSignalCount] = {
 }  // namespace
 
 std::unique_ptr<VcdWriter> VcdWriter::open(const std::string& path, FailedOutputs& failed) {
-  auto file = epdfile::open_run_output(path, "epd-sim", "waveform");
+  auto file = failed.open(path);
   if (!file) {
     return nullptr;
   }

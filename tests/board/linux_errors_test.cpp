@@ -103,7 +103,7 @@ std::vector<Failure> failures() {
        {},
        0,
        0,
-       {{"cannot request GPIO 25 (pin 6) on /dev/gpiochip0: Device or resource busy",
+       {{"cannot request GPIO 25 (board library pin 6) on /dev/gpiochip0: Device or resource busy",
          "GPIO 25 is already claimed by another program or an overlay"}}},
       {"kernel before 5.10",
        [](FakeKernel& k) {
@@ -113,9 +113,9 @@ std::vector<Failure> failures() {
        {},
        0,
        0,
-       {{"cannot request GPIO 17 (pin 0)", "Inappropriate ioctl", "Linux 5.10"},
-        {"cannot request GPIO 25 (pin 6)", "Linux 5.10"},
-        {"cannot request GPIO 24 (pin 5)", "Linux 5.10"}},
+       {{"cannot request GPIO 17 (board library pin 0)", "Inappropriate ioctl", "Linux 5.10"},
+        {"cannot request GPIO 25 (board library pin 6)", "Linux 5.10"},
+        {"cannot request " EPD_BUSY_LINE_NAME, "Linux 5.10"}},
        true},
       {"pull refused",
        [](FakeKernel& k) {
@@ -125,7 +125,7 @@ std::vector<Failure> failures() {
        {},
        0,
        0,
-       {{"cannot configure GPIO 24 (pin 5) on /dev/gpiochip0: Invalid argument"}}},
+       {{"cannot configure " EPD_BUSY_LINE_NAME " on /dev/gpiochip0: Invalid argument"}}},
       {"SPI not enabled",
        [](FakeKernel& k) { k.add_chip(kPiChip, "gpiochip0", "pinctrl-bcm2711", 58); },
        {},
@@ -285,6 +285,10 @@ TEST_F(RunningFailureTest, TransfersThatFailAreReportedOnce) {
   EXPECT_NE(lines[0].find("cannot transfer on /dev/spidev0.0: Input/output error"),
             std::string::npos)
       << lines[0];
+  // The device answered, so it is the right one: the advice is the wiring and the clock.
+  EXPECT_NE(lines[0].find("check the SPI wiring"), std::string::npos) << lines[0];
+  EXPECT_NE(lines[0].find("slower SPI clock"), std::string::npos) << lines[0];
+  EXPECT_EQ(lines[0].find("wrong device"), std::string::npos) << lines[0];
 }
 
 TEST_F(RunningFailureTest, WritesThatFailAreReportedOncePerLine) {
@@ -294,8 +298,10 @@ TEST_F(RunningFailureTest, WritesThatFailAreReportedOncePerLine) {
   board->write(PIN_RST, 0);
   const std::vector<std::string> lines = report_lines();
   ASSERT_EQ(lines.size(), 2u);
-  EXPECT_NE(lines[0].find("cannot drive GPIO 25 (pin 6)"), std::string::npos) << lines[0];
-  EXPECT_NE(lines[1].find("cannot drive GPIO 17 (pin 0)"), std::string::npos) << lines[1];
+  EXPECT_NE(lines[0].find("cannot drive GPIO 25 (board library pin 6)"), std::string::npos)
+      << lines[0];
+  EXPECT_NE(lines[1].find("cannot drive GPIO 17 (board library pin 0)"), std::string::npos)
+      << lines[1];
 }
 
 TEST_F(RunningFailureTest, AReadThatFailsReadsZero) {
@@ -305,7 +311,7 @@ TEST_F(RunningFailureTest, AReadThatFailsReadsZero) {
   EXPECT_EQ(board->read(PIN_BUSY), 0);
   const std::vector<std::string> lines = report_lines();
   ASSERT_EQ(lines.size(), 1u);
-  EXPECT_NE(lines[0].find("cannot read GPIO 24 (pin 5)"), std::string::npos) << lines[0];
+  EXPECT_NE(lines[0].find("cannot read " EPD_BUSY_LINE_NAME), std::string::npos) << lines[0];
 }
 
 TEST_F(RunningFailureTest, PinsOffThePanelAreLeftAloneWithOneLine) {

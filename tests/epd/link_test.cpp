@@ -117,7 +117,8 @@ TEST_F(LinkTest, APanelBusyForAMinuteIsReportedOnceOnStandardError) {
 
   EXPECT_EQ(out, "");
   EXPECT_EQ(err,
-            "epd: the panel has been busy for 60 s; check the BUSY wiring (pin 5) and the "
+            "epd: the panel has been busy for 60 s; check the wiring of BUSY (GPIO 24, header pin "
+            "18; board library pin 5) and the "
             "panel's power\n");
 }
 

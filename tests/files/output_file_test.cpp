@@ -1,10 +1,14 @@
 // The one way our programs write files: replaced whole or not at all, links followed,
-// devices and FIFOs written in place, "-" as standard output, every failure kept.
+// devices, FIFOs and named streams written in place, "-" as standard output, every failure
+// kept.
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <future>
@@ -181,16 +185,84 @@ TEST(OutputFile, AFifoIsWrittenInPlaceAsAStream) {
   EXPECT_EQ(dir.files(), (std::vector<std::string>{"pipe"}));
 }
 
-TEST(OutputFile, DashIsStandardOutputOnlyWhereAllowed) {
+TEST(OutputFile, DashIsStandardOutputUnlessTheProgramSaysItIsAFile) {
   const epdtest::TempDir dir;
   const fs::path old_dir = fs::current_path();
   fs::current_path(dir.path());
   testing::internal::CaptureStdout();
-  EXPECT_EQ(epdfile::write_whole_file("-", "to stdout", 9, Dash::kIsStandardOutput), "");
+  EXPECT_EQ(epdfile::write_whole_file("-", "to stdout", 9), "");
   EXPECT_EQ(testing::internal::GetCapturedStdout(), "to stdout");
   EXPECT_EQ(epdfile::write_whole_file("-", "a file", 6, Dash::kIsAFile), "");
   EXPECT_EQ(read_file(dir / "-"), "a file");
   fs::current_path(old_dir);
+}
+
+// /dev/stdout and /proc/self/fd/N name the stream already open: a pipe is not a path to
+// resolve, and a file that standard output writes into is written on, not replaced.
+TEST(OutputFile, AStreamNamedByItsPathIsWrittenInPlace) {
+  const epdtest::TempDir dir;
+  const int kept = ::dup(STDOUT_FILENO);
+  std::ofstream(dir / "console") << "";
+  const int file = ::open((dir / "console").c_str(), O_WRONLY | O_APPEND);
+  ASSERT_EQ(::dup2(file, STDOUT_FILENO), STDOUT_FILENO);
+  ::close(file);
+  std::printf("the program's line\n");
+  EXPECT_EQ(epdfile::write_whole_file("/dev/stdout", "ours\n", 5), "");
+  std::fflush(stdout);
+  int fds[2];
+  ASSERT_EQ(::pipe(fds), 0);
+  const std::string name = "/proc/self/fd/" + std::to_string(fds[1]);
+  EXPECT_EQ(epdfile::write_whole_file(name, "piped", 5), "");
+  ::close(fds[1]);
+  char got[8] = {};
+  EXPECT_EQ(::read(fds[0], got, sizeof got), 5);
+  ::close(fds[0]);
+  ::dup2(kept, STDOUT_FILENO);
+  ::close(kept);
+  EXPECT_EQ(std::string(got), "piped");
+  EXPECT_EQ(read_file(dir / "console"), "the program's line\nours\n");
+  EXPECT_EQ(dir.files(), (std::vector<std::string>{"console"}));
+}
+
+// A reader that went away is a failed write; the program's SIGPIPE stays as it was and
+// none is left pending.
+TEST(OutputFile, AClosedPipeIsAFailedWriteAndNoSignal) {
+  int fds[2];
+  ASSERT_EQ(::pipe(fds), 0);
+  ::close(fds[0]);
+  struct sigaction before {};
+  ::sigaction(SIGPIPE, nullptr, &before);
+  OutputFile out("/dev/fd/" + std::to_string(fds[1]));
+  const std::string block(epdfile::kWriteBlockBytes, 'x');
+  out.write(block.data(), block.size());
+  EXPECT_FALSE(out.commit());
+  EXPECT_EQ(out.error(), "cannot write: Broken pipe");
+  ::close(fds[1]);
+  struct sigaction after {};
+  ::sigaction(SIGPIPE, nullptr, &after);
+  EXPECT_EQ(after.sa_handler, before.sa_handler);
+  sigset_t pending;
+  sigpending(&pending);
+  EXPECT_EQ(sigismember(&pending, SIGPIPE), 0);
+}
+
+// A program started from ours gets none of our files: every temporary is close-on-exec,
+// and its name says whose it is.
+TEST(OutputFile, ATemporaryIsClosedOnExecAndNamedForItsProcess) {
+  const epdtest::TempDir dir;
+  OutputFile out((dir / "trace").string());
+  const std::vector<std::string> files = dir.files();
+  ASSERT_EQ(files.size(), 1u);
+  EXPECT_EQ(files[0].rfind(".trace.epd-tmp." + std::to_string(::getpid()) + ".", 0), 0u)
+      << files[0];
+  int flags = -1;
+  for (const auto& entry : fs::directory_iterator("/proc/self/fd")) {
+    std::error_code error;
+    if (fs::read_symlink(entry.path(), error) == dir / files[0]) {
+      flags = ::fcntl(std::stoi(entry.path().filename().string()), F_GETFD);
+    }
+  }
+  EXPECT_EQ(flags & FD_CLOEXEC, FD_CLOEXEC);
 }
 
 TEST(OutputFile, AFolderOrAMissingFolderIsRefused) {

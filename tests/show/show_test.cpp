@@ -197,7 +197,8 @@ TEST_F(ShowTest, PanelBusyPastTheTimeoutEndsTheRunWithTheWiringHint) {
       show({"--timeout", "0.05", picture("in.png", 250, 122).string()}, {"EPD_SIM_SPEED=1"});
   EXPECT_EQ(r.status, 124);
   EXPECT_EQ(r.err,
-            "epd-show: the panel was still busy after 0.05 s; check the BUSY wiring (pin 5) and "
+            "epd-show: the panel was still busy after 0.05 s; check the wiring of BUSY (GPIO 24, "
+            "header pin 18; board library pin 5) and "
             "the panel's power\n");
 }
 

@@ -18,6 +18,7 @@
 #include "epd/2in13_epd.h"
 #include "files/output_file.h"
 #include "panel/facts.h"
+#include "sim/outputs/frames.h"
 #include "sim/outputs/preview.h"
 #include "tests/support/panel_script.h"
 #include "tests/support/temp_dir.h"
@@ -105,8 +106,12 @@ TEST(Frames, EachDisplayedFrameIsAPngOfWhatThePanelShows) {
 TEST(Frames, NamesCarryTheKindAndThePageShowsThemInOrder) {
   const epdtest::TempDir scratch;
   const fs::path& dir = scratch.path();
-  std::ofstream(dir / "009-full.png") << "left by an earlier run";
+  for (const char* left : {"009-full.png", "010-fast.png", "011-base.png", "012-partial.png",
+                           "012-partial-ghosts.png", "1000-full.png", "index-2.html"}) {
+    std::ofstream(dir / left) << "left by an earlier run";
+  }
   std::ofstream(dir / "notes.txt") << "not ours";
+  std::ofstream(dir / "012-partial.png.txt") << "not ours either";
   epdsim::BoardSettings settings = epdtest::quiet_settings();
   settings.out_dir = dir.string();
   {
@@ -122,7 +127,8 @@ TEST(Frames, NamesCarryTheKindAndThePageShowsThemInOrder) {
   }
   std::sort(files.begin(), files.end());
   EXPECT_EQ(files, (std::vector<std::string>{"001-fast.png", "002-base.png", "003-partial.png",
-                                             "004-full.png", "index.html", "notes.txt"}));
+                                             "004-full.png", "012-partial.png.txt", "index.html",
+                                             "notes.txt"}));
   const std::string page = read_file(dir / "index.html");
   std::size_t at = 0;
   for (const char* want :
@@ -183,6 +189,40 @@ TEST(Frames, APartialFrameShowsWhatItChangedItsGhostsAndItsLogLines) {
     marked += ghosts.rgb[i + 1] > 0x80 && ghosts.rgb[i] < 0x40;  // green: no ink's colour
   }
   EXPECT_EQ(marked, 8u);
+}
+
+// A long run holds one page of frames at a time: the page fills, is written a last time
+// with the way to the next, and the next begins.
+TEST(Frames, ALongRunsFramesGoOnPagesOfTheirOwn) {
+  const epdtest::TempDir scratch;
+  epdsim::BoardSettings settings = epdtest::quiet_settings();
+  settings.out_dir = scratch.path().string();
+  const int frames = epdsim::FrameFolder::kFramesPerPage + 3;
+  {
+    Stream s(settings);
+    for (int i = 0; i < frames; ++i) {
+      refresh(s, EPD_UPDATE_FULL);
+    }
+  }
+  const std::string first = read_file(scratch / "index.html");
+  const std::string second = read_file(scratch / "index-2.html");
+  const auto count = [](const std::string& page, const std::string& what) {
+    std::size_t n = 0;
+    for (std::size_t at = page.find(what); at != std::string::npos; at = page.find(what, at + 1)) {
+      ++n;
+    }
+    return n;
+  };
+  EXPECT_EQ(count(first, "<figure>"), epdsim::FrameFolder::kFramesPerPage);
+  EXPECT_EQ(count(second, "<figure>"), 3u);
+  EXPECT_NE(first.find("Frames 1 to 500 of the run &middot; <a href=\"index-2.html\">later "
+                       "frames</a>"),
+            std::string::npos);
+  EXPECT_NE(second.find("Frames 501 to 503 of the run &middot; <a href=\"index.html\">earlier "
+                        "frames</a></p>"),
+            std::string::npos);
+  EXPECT_NE(second.find("<img src=\"503-full.png\""), std::string::npos);
+  EXPECT_FALSE(fs::exists(scratch / "index-3.html"));
 }
 
 TEST(Frames, AFolderThatCannotBeMadeIsSaidAndTheRunGoesOn) {

@@ -12,6 +12,7 @@
 #include "epd/2in13_epd.h"
 #include "sim/panel.h"
 #include "sim/replay.h"
+#include "tests/sim/traces.h"
 #include "tests/support/temp_dir.h"
 #include "trace/reader.h"
 
@@ -29,7 +30,7 @@ TEST(TraceLines, EveryCallReadsBackAsTheEventThatWroteIt) {
       {300, Call::kSpiSetup, 0, 8000000, 0},
       {400, Call::kWrite, 0, 1, 0},
       {500, Call::kRead, 5, 0, 1},
-      {18446744073709551615u, Call::kSpi, 0, 0xAB, 0x00},
+      {epdtrace::kLastTraceTime, Call::kSpi, 0, 0xAB, 0x00},
       {600, Call::kDelay, -1, 0, 0},  // delay(4294967295)
   };
   for (const Event& e : events) {
@@ -57,8 +58,17 @@ const BadLineCase kBadLines[] = {
     {"12 spi 0 -1 -> 00", "'-1' is not a byte of two hexadecimal digits"},
     {"12 spi 0 12 -> 0", "'0' is not a byte of two hexadecimal digits"},
     {"12 spi 2 12 -> 00", "'2' is not an SPI channel, 0 or 1"},
-    {"abc write 1 1", "'abc' is not a time in nanoseconds"},
-    {"-5 write 1 1", "'-5' is not a time in nanoseconds"},
+    {"abc write 1 1", "'abc' is not a time in nanoseconds from 0 to 9223372036854775807"},
+    {"-5 write 1 1", "'-5' is not a time in nanoseconds from 0 to 9223372036854775807"},
+    // Past half the clock's range, the calls after it would wrap the board's clock to 0.
+    {"9223372036854775808 write 1 1",
+     "'9223372036854775808' is not a time in nanoseconds from 0 to 9223372036854775807"},
+    {"18446744073709551616 write 1 1",
+     "'18446744073709551616' is not a time in nanoseconds from 0 to 9223372036854775807"},
+    {"12 spi 0 1g -> 00", "'1g' is not a byte of two hexadecimal digits"},
+    {"12 spi 0 G0 -> 00", "'G0' is not a byte of two hexadecimal digits"},
+    {"12 spi 0 \xB2\xC0 -> 00", "'\\xB2\\xC0' is not a byte of two hexadecimal digits"},
+    {"7 \xFF\xFE 1", "'\\xFF\\xFE' is not a call of the board library"},
     {"5 write 1", "a write line reads \"T write PIN LEVEL\""},
     {"5 write 1 1 1", "a write line reads \"T write PIN LEVEL\""},
     {"5 write 64 1", "'64' is not a pin from 0 to 63"},
@@ -127,31 +137,8 @@ TEST(TraceReader, TimesNeverGoBackAndALongLineIsRefusedWithoutBeingKept) {
   EXPECT_EQ(reader.next(), nullptr);
 }
 
-// A short run of the driver, traced.
-void traced_run(const fs::path& trace) {
-  epdsim::BoardSettings settings;
-  settings.trace_path = trace.string();
-  settings.keep_frames = true;
-  epdsim::Board::instance().reset(settings);
-  EPD_GPIO_Init();
-  std::array<std::uint8_t, 4000> black, red;
-  black.fill(0xFF);
-  red.fill(0xFF);
-  black[1000] = 0x00;
-  red[2000] = 0x0F;
-  EPD_HW_Init();
-  EPD_SetRAMValue_BaseMap(black.data(), red.data());
-  std::array<std::uint8_t, 256> glyph;
-  glyph.fill(0x00);
-  EPD_Dis_Part_myself(40, 188, glyph.data(), 40, 156, glyph.data(), 40, 114, glyph.data(), 40, 74,
-                      glyph.data(), 40, 42, glyph.data(), 32, 64);
-  EPD_DeepSleep();
-}
-
-std::string read_file(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
+using epdtest::read_file;
+using epdtest::traced_clock_run;
 
 // The same trace with its lines ended by CR LF, as a capture copied through another system
 // may come.
@@ -172,7 +159,7 @@ std::string with_foreign_lines(const std::string& text) {
 
 TEST(Replay, ACapturedTraceShowsWhatTheRunShowed) {
   const epdtest::TempDir dir;
-  traced_run(dir / "run.trace");
+  traced_clock_run(dir / "run.trace");
   const epdsim::Panel& original = *epdsim::Board::instance().panel();
   const auto frames = original.frames();
   const epdsim::Memory black = original.black_memory();
@@ -232,7 +219,7 @@ ToolRun replay_tool(const fs::path& dir, const std::string& arguments) {
 TEST(Replay, TheToolSaysByItsStatusWhetherThePanelObjected) {
   const epdtest::TempDir scratch;
   const fs::path& dir = scratch.path();
-  traced_run(dir / "clean.trace");
+  traced_clock_run(dir / "clean.trace");
   epdsim::Board::instance().reset({});
   EXPECT_EQ(run_replay((dir / "clean.trace").string() + " --out " + (dir / "frames").string()), 0);
   EXPECT_TRUE(fs::exists(dir / "frames" / "001-base.png"));
@@ -250,7 +237,7 @@ TEST(Replay, TheToolSaysByItsStatusWhetherThePanelObjected) {
 TEST(Replay, ABadLineStopsTheReplayBeforeAnythingIsWrittenUnlessLenient) {
   const epdtest::TempDir scratch;
   const fs::path& dir = scratch.path();
-  traced_run(dir / "clean.trace");
+  traced_clock_run(dir / "clean.trace");
   epdsim::Board::instance().reset({});
   std::string text = read_file(dir / "clean.trace");
   const std::size_t middle = text.find('\n', text.size() / 2) + 1;
@@ -283,7 +270,7 @@ TEST(Replay, ABadLineStopsTheReplayBeforeAnythingIsWrittenUnlessLenient) {
 TEST(Replay, WithAStateTheReplayStartsOnThePanelTheLastOneLeft) {
   const epdtest::TempDir scratch;
   const fs::path& dir = scratch.path();
-  traced_run(dir / "base.trace");
+  traced_clock_run(dir / "base.trace");
   epdsim::BoardSettings settings;
   settings.trace_path = (dir / "windows.trace").string();
   epdsim::Board::instance().reset(settings);
@@ -305,6 +292,76 @@ TEST(Replay, WithAStateTheReplayStartsOnThePanelTheLastOneLeft) {
   EXPECT_EQ(scratch.files(), (std::vector<std::string>{"base.trace", "frames", "panel.state",
                                                        "stderr", "stdout", "windows.trace"}));
   EXPECT_TRUE(fs::exists(dir / "frames" / "003-partial.png"));  // the panel's third frame
+}
+
+// Up to ten bad lines are named one by one; the last line always gives their number, and
+// says whether each was named, so that nothing is told twice.
+TEST(Replay, LenientNamesTheFirstTenBadLinesAndEndsWithTheirCount) {
+  const epdtest::TempDir scratch;
+  const fs::path& dir = scratch.path();
+  traced_clock_run(dir / "clean.trace");
+  epdsim::Board::instance().reset({});
+  const std::string clean = read_file(dir / "clean.trace");
+  struct Case {
+    int bad_lines;
+    std::size_t named;
+    const char* last;
+  };
+  const Case cases[] = {{1, 1, "1 bad line skipped, named above"},
+                        {3, 3, "3 bad lines skipped, each named above"},
+                        {10, 10, "10 bad lines skipped, each named above"},
+                        {25, 10, "25 bad lines skipped, the first 10 named above"}};
+  for (const Case& c : cases) {
+    std::string text = clean;
+    for (int i = 0; i < c.bad_lines; ++i) {
+      text += "99999999999 frob 1 2\n";
+    }
+    std::ofstream(dir / "some-bad.trace") << text;
+    const ToolRun run = replay_tool(dir, (dir / "some-bad.trace").string() + " --lenient");
+    EXPECT_EQ(run.status, 0) << c.bad_lines;
+    std::vector<std::string> lines;
+    std::istringstream said(run.err);
+    for (std::string line; std::getline(said, line);) {
+      lines.push_back(line);
+    }
+    ASSERT_GE(lines.size(), 2u);
+    EXPECT_EQ(static_cast<std::size_t>(std::count_if(lines.begin(), lines.end(),
+                                                     [](const std::string& l) {
+                                                       return l.ends_with(
+                                                           "a call of the board library; skipped");
+                                                     })),
+              c.named);
+    EXPECT_EQ(lines[lines.size() - 2],
+              "epd-replay: " + (dir / "some-bad.trace").string() + ": " + c.last);
+    EXPECT_EQ(run.err.find("in all"), std::string::npos);
+  }
+}
+
+// A header after a byte-order mark, as some editors save a file, is named as such.
+TEST(Replay, AByteOrderMarkBeforeTheHeaderIsNamed) {
+  const epdtest::TempDir scratch;
+  std::ofstream(scratch / "bom.trace") << "\xEF\xBB\xBF# epd-sim trace 1\n0 setup -> 0\n";
+  const ToolRun run = replay_tool(scratch.path(), (scratch / "bom.trace").string());
+  EXPECT_EQ(run.status, 2);
+  EXPECT_EQ(run.err, "epd-replay: " + (scratch / "bom.trace").string() +
+                         ":1: not a trace: the header comes after a UTF-8 byte-order mark (EF BB "
+                         "BF); save the file without it\n");
+}
+
+// On a controller that keeps its red memory, the demo's clock leaves ghosts at each of
+// its ten changing values; on one that copies it, none.
+TEST(Replay, TheDemosClockLeavesTenGhostReportsOnlyWhenTheRedMemoryIsKept) {
+  const epdtest::TempDir scratch;
+  epdtest::traced_demo_run(scratch / "demo.trace");
+  const std::string trace = (scratch / "demo.trace").string();
+  const ToolRun kept = replay_tool(scratch.path(), trace + " --partial keep");
+  EXPECT_EQ(kept.status, 1);
+  EXPECT_EQ(std::count(kept.err.begin(), kept.err.end(), '\n'), 11) << kept.err;
+  EXPECT_NE(kept.err.find("10 reports (10 of ghosts)"), std::string::npos) << kept.err;
+  const ToolRun copied = replay_tool(scratch.path(), trace + " --partial copy");
+  EXPECT_EQ(copied.status, 0) << copied.err;
+  EXPECT_EQ(copied.err.find("ghost"), std::string::npos) << copied.err;
+  EXPECT_EQ(replay_tool(scratch.path(), trace).status, 0);
 }
 
 TEST(Replay, UsageGoesToStandardOutputAndABadOptionIsNamed) {

@@ -294,6 +294,28 @@ TEST(Cli, OutputToAFifoStreamsIntoItAndALinkHasItsTargetReplaced) {
   EXPECT_EQ(epdtest::read_bytes(dir / "target.raw"), expected);
 }
 
+// An output on the picture would lose it: refused, with both named, before anything is read.
+TEST(Cli, AnOutputOnThePictureIsRefused) {
+  epdtest::TempDir dir;
+  const std::string in = input(dir, "good.png", good_png_bytes(dir)).front();
+  std::filesystem::create_hard_link(in, dir / "same.png");
+  const std::vector<std::uint8_t> picture = epdtest::read_bytes(in);
+  const std::string same = (dir / "same.png").string();
+  const std::pair<std::vector<std::string>, std::string> cases[] = {
+      {{in, "-o", in}, "-o " + in + " is the same file as the picture " + in},
+      {{in, "-o", same}, "-o " + same + " is the same file as the picture " + in},
+      {{in, "-o", (dir / "x.c").string(), "--header", in},
+       "--header " + in + " is the same file as the picture " + in},
+  };
+  for (const auto& [args, said] : cases) {
+    const epdtest::ToolRun r = run_tool(args);
+    EXPECT_EQ(r.status, 2) << said;
+    EXPECT_EQ(r.err, "epd-image: " + said + "\n");
+    EXPECT_EQ(epdtest::read_bytes(in), picture) << said;
+  }
+  EXPECT_EQ(dir.files(), (std::vector<std::string>{"good.png", "same.png"}));
+}
+
 TEST(Cli, NoInputOrNoOutputIsAUsageFault) {
   epdtest::TempDir dir;
   const std::string in = input(dir, "good.png", good_png_bytes(dir)).front();
@@ -400,6 +422,12 @@ TEST(Program, ExitStatusAndStreams) {
   EXPECT_EQ(shell("--help"), 0);
   EXPECT_TRUE(text(out).starts_with("Usage: epd-image"));
   EXPECT_EQ(text(err), "");
+  if (std::filesystem::exists("/dev/full")) {
+    const int status =
+        std::system(("'" + tool + "' --help >/dev/full 2>'" + err.string() + "'").c_str());
+    EXPECT_EQ(WEXITSTATUS(status), 1);
+    EXPECT_EQ(text(err), "epd-image: cannot write standard output: No space left on device\n");
+  }
 
   epdtest::write_bytes(dir / "photo.png", {'G', 'I', 'F', '8'});
   const std::string args = std::string("'")

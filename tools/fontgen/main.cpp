@@ -9,9 +9,12 @@
 #include <sstream>
 #include <stdexcept>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "files/output_file.h"
+#include "files/path_clash.h"
+#include "files/streams.h"
 #include "font_cuts.h"
 #include "glyph_sheet.h"
 #include "glyph_text.h"
@@ -40,6 +43,34 @@ struct Options {
   std::optional<fs::path> raster;
 };
 
+// The touch-ups are what --raster writes: the raster folder must be another.
+bool is_touch_up(std::string_view name) {
+  return name.ends_with(".txt");
+}
+
+// The sentence naming two paths that are one file, or "": the raster folder on the
+// touch-ups, the sheet on a font source or a touch-up.
+std::string path_clash(const Options& options) {
+  epdfile::RunPaths paths;
+  paths.add("--glyphs " + options.glyphs.string(), options.glyphs.string(),
+            epdfile::PathUse::kFolder, is_touch_up);
+  if (options.raster) {
+    const std::string name = "--raster " + options.raster->string();
+    if (const epdfile::Clash clash =
+            paths.add(name, options.raster->string(), epdfile::PathUse::kFolder, is_touch_up)) {
+      return clash.sentence(name);
+    }
+  }
+  if (options.sheet) {
+    const std::string name = "--sheet " + options.sheet->string();
+    if (const epdfile::Clash clash =
+            paths.add(name, options.sheet->string(), epdfile::PathUse::kWrite)) {
+      return clash.sentence(name);
+    }
+  }
+  return "";
+}
+
 // The options, or a sentence saying what is wrong with them.
 std::string parse_options(int argc, char** argv, Options& options) {
   std::map<std::string, fs::path*> paths = {
@@ -65,7 +96,7 @@ std::string parse_options(int argc, char** argv, Options& options) {
   if (options.faces.empty() || options.glyphs.empty() || options.out.empty()) {
     return "--faces, --glyphs and --out are needed";
   }
-  return "";
+  return path_clash(options);
 }
 
 void write_text(const fs::path& path, const std::string& text) {
@@ -145,9 +176,10 @@ void run(const Options& options) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  epdfile::start_tool();
   if (argc == 2 && (std::string(argv[1]) == "--help" || std::string(argv[1]) == "-h")) {
     std::cout << kUsage;
-    return 0;
+    return epdfile::exit_status(0, "fontgen");
   }
   Options options;
   if (const std::string problem = parse_options(argc, argv, options); !problem.empty()) {

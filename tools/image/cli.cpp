@@ -5,6 +5,8 @@
 #include <optional>
 #include <ostream>
 
+#include "files/path_clash.h"
+#include "files/printable.h"
 #include "tools/image/args.h"
 #include "tools/image/image.h"
 
@@ -363,6 +365,26 @@ Conversion glyph_output(const Options& options) {
   return result;
 }
 
+// The sentence naming two paths that are one file (an output on the picture, the source on
+// its header), or "".
+std::string path_clash(const Options& options) {
+  epdfile::RunPaths paths;
+  paths.add("the picture " + epdfile::printable(options.input), options.input,
+            epdfile::PathUse::kRead);
+  const std::pair<const char*, const std::string*> outputs[] = {{"-o", &options.output},
+                                                                {"--header", &options.header}};
+  for (const auto& [option, path] : outputs) {
+    const std::string name = std::string(option) + " " + epdfile::printable(*path);
+    if (path->empty()) {
+      continue;
+    }
+    if (const epdfile::Clash clash = paths.add(name, *path, epdfile::PathUse::kWrite)) {
+      return clash.sentence(name);
+    }
+  }
+  return "";
+}
+
 // Faults in a file are told with its name in front.
 Conversion convert(const Options& options) {
   try {
@@ -381,12 +403,18 @@ std::string usage() {
 
 }  // namespace
 
+constexpr int kStatusPathClash = 2;
+
 int run(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
   try {
     const Options options = parse(args);
     if (options.help) {
       out << usage();
       return 0;
+    }
+    if (const std::string clash = path_clash(options); !clash.empty()) {
+      err << "epd-image: " << clash << "\n";
+      return kStatusPathClash;
     }
     const Conversion conversion = convert(options);
     write_outputs(conversion.files);

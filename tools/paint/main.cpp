@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "files/streams.h"
 #include "tools/image/image.h"
 #include "tools/paint/scenes.h"
 
@@ -49,13 +50,14 @@ int paint(const std::filesystem::path& fonts_dir, const std::filesystem::path& o
 }  // namespace
 
 int main(int argc, char** argv) {
+  epdfile::start_tool();
   const std::vector<std::string> args(argv + 1, argv + argc);
   std::filesystem::path fonts_dir = "/usr/share/fonts/truetype/dejavu";
   std::filesystem::path out;
   for (std::size_t i = 0; i < args.size(); ++i) {
     if (args[i] == "-h" || args[i] == "--help") {
       std::cout << epdimg::panel_text(kUsage);
-      return 0;
+      return epdfile::exit_status(0, "epd-paint");
     }
     if (args[i] == "--fonts" && i + 1 < args.size()) {
       fonts_dir = args[++i];

@@ -1,15 +1,24 @@
 // epd-replay: runs a captured trace through the emulated panel and shows what the panel
-// would have displayed and refused. The trace is read whole before anything is replayed or
-// written, so a bad trace leaves no output behind.
+// would have displayed and refused. The trace is read once, from a file, a pipe or
+// standard input; the outputs are written aside and put in place only when the whole trace
+// was good, so a bad trace leaves every earlier output as it was.
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
-#include <fstream>
 #include <string>
 
+#include "files/path_clash.h"
+#include "files/printable.h"
+#include "files/stop_signals.h"
+#include "files/streams.h"
 #include "sim/board.h"
 #include "sim/panel.h"
 #include "sim/replay.h"
+#include "sim/run_paths.h"
 
 namespace {
 
@@ -17,9 +26,10 @@ constexpr const char* kUsage =
     "usage: epd-replay TRACE [--out DIR] [--log FILE] [--vcd FILE] [--preview]\n"
     "                  [--partial copy|keep] [--state FILE] [--lenient]\n"
     "Replays a trace written with EPD_TRACE or EPD_SIM_TRACE through the emulated panel.\n"
+    "TRACE may be - (standard input), a pipe or a process substitution; it is read once.\n"
     "  --out DIR   a PNG of every displayed frame and DIR/index.html\n"
-    "  --log FILE  the decoded command log\n"
-    "  --vcd FILE  the line-level waveform\n"
+    "  --log FILE  the decoded command log (- for standard output)\n"
+    "  --vcd FILE  the line-level waveform (- for standard output)\n"
     "  --preview   draw each frame on standard error\n"
     "  --partial copy|keep\n"
     "              after a partial refresh the controller copies the black memory into\n"
@@ -27,17 +37,18 @@ constexpr const char* kUsage =
     "              (keep); under keep, pixels of earlier windows may stay as ghosts\n"
     "  --state FILE  start on the panel this file holds and keep the panel there at the\n"
     "              end, as EPD_SIM_STATE does (no file: a blank panel)\n"
-    "  --lenient   skip the lines that are not trace lines (each is named) instead of\n"
-    "              refusing the trace\n"
+    "  --lenient   skip the lines that are not trace lines (the first ten are named, then\n"
+    "              their count) instead of refusing the trace\n"
     "  -h, --help  show this text\n"
     "Exit status: 0 when the panel made no report, 1 when it did, 2 for a bad trace or usage\n"
-    "(nothing is written then), 3 when the traced program waited on the busy line of a\n"
-    "sleeping panel, 4 when an output could not be written whole (each such file is named\n"
-    "on standard error; a file already there is left as it was).\n";
+    "(no output is put in place then), 3 when the traced program waited on the busy line of\n"
+    "a sleeping panel, 4 when an output could not be made or written whole (each such file\n"
+    "is named on standard error; a file already there is left as it was), 128 + N when\n"
+    "signal N stopped it (the outputs hold the trace as far as it went).\n";
 
 constexpr int kStatusBadTrace = 2;
 constexpr int kStatusOutputsIncomplete = 4;
-constexpr std::size_t kBadLinesNamed = 10;  // with --lenient
+constexpr long kBadLinesNamed = 10;  // with --lenient
 
 struct Options {
   std::string trace;
@@ -68,7 +79,7 @@ std::string parse_arguments(int argc, char** argv, Options& o) {
     } else if (arg == "--partial") {
       const std::string model = argv[++i];
       if (model != "copy" && model != "keep") {
-        return "--partial takes copy or keep, not '" + model + "'";
+        return "--partial takes copy or keep, not '" + epdfile::printable(model) + "'";
       }
       o.settings.partial =
           model == "keep" ? epdsim::PartialModel::kKeep : epdsim::PartialModel::kCopy;
@@ -77,90 +88,162 @@ std::string parse_arguments(int argc, char** argv, Options& o) {
     } else if (arg == "--lenient") {
       o.lenient = true;
     } else if (arg.size() > 1 && arg[0] == '-') {
-      return "unknown option '" + arg + "'";
+      return "unknown option '" + epdfile::printable(arg) + "'";
     } else if (!o.trace.empty()) {
-      return "more than one trace: " + o.trace + ", " + arg;
+      return "more than one trace: " + epdfile::printable(o.trace) + ", " + epdfile::printable(arg);
     } else {
       o.trace = arg;
     }
   }
-  return o.help || !o.trace.empty() ? "" : "no trace to replay";
-}
-
-void say_bad_line(const Options& o, const epdsim::BadLine& bad) {
-  std::fprintf(stderr, "epd-replay: %s:%ld: %s%s\n", o.trace.c_str(), bad.number,
-               bad.problem.c_str(), o.lenient ? "; skipped" : "");
-}
-
-void say_not_a_trace(const Options& o) {
-  std::fprintf(stderr, "epd-replay: %s:1: not a trace: the first line must be \"%s\"\n",
-               o.trace.c_str(), epdsim::kTraceHeader);
-}
-
-// Whether the replay writes files, which a bad trace must not leave behind.
-bool writes_files(const Options& o) {
-  return !o.settings.out_dir.empty() || !o.settings.log_path.empty() ||
-         !o.settings.vcd_path.empty() || !o.settings.state_path.empty();
-}
-
-// Whether the trace may be replayed: its header, and no bad line unless lenient.
-bool trace_is_good(const Options& o) {
-  std::ifstream in(o.trace, std::ios::binary);
-  if (!in) {
-    std::fprintf(stderr, "epd-replay: cannot read %s: %s\n", o.trace.c_str(), std::strerror(errno));
-    return false;
-  }
-  const epdsim::TraceCheck check = epdsim::check_trace(in, o.lenient ? kBadLinesNamed : 1);
-  if (!check.header_ok) {
-    say_not_a_trace(o);
-    return false;
-  }
-  for (const epdsim::BadLine& bad : check.first_bad) {
-    say_bad_line(o, bad);
-  }
-  if (o.lenient && check.bad_lines > static_cast<long>(check.first_bad.size())) {
-    std::fprintf(stderr, "epd-replay: %s: %ld bad lines skipped in all\n", o.trace.c_str(),
-                 check.bad_lines);
-  }
-  return o.lenient || check.bad_lines == 0;
-}
-
-}  // namespace
-
-int main(int argc, char** argv) {
-  Options o;
-  o.settings = epdsim::BoardSettings::from_environment();
-  o.settings.trace_path.clear();  // never write over the trace being read
-  o.settings.fail_setup = false;
-  if (const std::string problem = parse_arguments(argc, argv, o); !problem.empty()) {
-    std::fprintf(stderr, "epd-replay: %s (see --help)\n", problem.c_str());
-    return kStatusBadTrace;
-  }
   if (o.help) {
-    std::fputs(kUsage, stdout);
-    return 0;
+    return "";
   }
-  // A replay that writes files reads the trace whole first; one that writes none stops at
-  // the first bad line, having left nothing behind.
-  const bool check_first = writes_files(o) || o.lenient;
-  if (check_first && !trace_is_good(o)) {
-    return kStatusBadTrace;
+  if (o.trace.empty()) {
+    return "no trace to replay";
   }
-  std::ifstream trace(o.trace, std::ios::binary);
-  if (!trace) {
-    std::fprintf(stderr, "epd-replay: cannot read %s: %s\n", o.trace.c_str(), std::strerror(errno));
-    return kStatusBadTrace;
+  if (epdfile::named_stream(o.settings.out_dir) >= 0) {
+    return "--out takes a folder, and " + o.settings.out_dir + " is a stream";
   }
-  epdsim::Board board(o.settings);
-  const epdsim::ReplayResult replayed = epdsim::replay_trace(
-      board, trace, check_first ? epdsim::BadLines::kSkip : epdsim::BadLines::kStop);
-  if (!replayed.header_ok || replayed.stopped_at) {
-    if (!replayed.header_ok) {
-      say_not_a_trace(o);
-    } else {
-      say_bad_line(o, *replayed.stopped_at);
+  return "";
+}
+
+// The trace's descriptor, read as it is: a stop signal ends a wait for more.
+class TraceFile final : public epdtrace::TraceSource {
+ public:
+  explicit TraceFile(int fd) : fd_(fd) {}
+  ~TraceFile() override {
+    if (fd_ > STDERR_FILENO) {
+      ::close(fd_);
     }
+  }
+  TraceFile(const TraceFile&) = delete;
+  TraceFile& operator=(const TraceFile&) = delete;
+
+  std::size_t read(char* into, std::size_t size) override {
+    for (;;) {
+      const ssize_t n = ::read(fd_, into, size);
+      if (n >= 0) {
+        return static_cast<std::size_t>(n);
+      }
+      if (errno != EINTR || epdfile::stop_signal() != 0) {
+        error_ = errno;
+        return 0;
+      }
+    }
+  }
+  // The error of a read that failed, 0 while none has.
+  int error() const { return error_; }
+
+ private:
+  int fd_;
+  int error_ = 0;
+};
+
+class Replay {
+ public:
+  explicit Replay(Options options) : o_(std::move(options)), name_(epdfile::printable(o_.trace)) {}
+  int run();
+
+ private:
+  int open_trace();
+  bool paths_are_apart();
+  void say(const std::string& text) const;
+  void say_bad_line(const epdsim::BadLine& bad);
+  int bad_trace(epdsim::Board& board, const std::string& why);
+
+  Options o_;
+  std::string name_;
+  int fd_ = -1;
+};
+
+void Replay::say(const std::string& text) const {
+  std::fprintf(stderr, "epd-replay: %s\n", text.c_str());
+}
+
+// The trace's descriptor, or -1 (said) when it is not something to read a trace from.
+int Replay::open_trace() {
+  const int fd = o_.trace == "-" ? STDIN_FILENO : ::open(o_.trace.c_str(), O_RDONLY | O_CLOEXEC);
+  struct stat st {};
+  if (fd < 0 || ::fstat(fd, &st) != 0) {
+    say("cannot read " + name_ + ": " + std::strerror(errno));
+    return -1;
+  }
+  if (S_ISDIR(st.st_mode)) {
+    say(name_ + " is a folder, not a trace");
+    ::close(fd);
+    return -1;
+  }
+  return fd;
+}
+
+// An output on the trace, or two outputs on one file, would lose one of them.
+bool Replay::paths_are_apart() {
+  epdfile::RunPaths paths;
+  paths.add("the trace " + name_, o_.trace, epdfile::PathUse::kRead);
+  bool apart = true;
+  epdsim::add_run_paths(o_.settings, true, paths,
+                        [&](const epdsim::RunPath&, const std::string& sentence) {
+                          if (apart) {
+                            std::fprintf(stderr, "epd-replay: %s\n", sentence.c_str());
+                          }
+                          apart = false;
+                        });
+  return apart;
+}
+
+void Replay::say_bad_line(const epdsim::BadLine& bad) {
+  std::fprintf(stderr, "epd-replay: %s:%ld: %s%s\n", name_.c_str(), bad.number, bad.problem.c_str(),
+               o_.lenient ? "; skipped" : "");
+}
+
+int Replay::bad_trace(epdsim::Board& board, const std::string& why) {
+  board.discard_outputs();
+  if (!why.empty()) {
+    say(name_ + ":1: not a trace: " + why);
+  }
+  return kStatusBadTrace;
+}
+
+int Replay::run() {
+  if (!paths_are_apart()) {
     return kStatusBadTrace;
+  }
+  fd_ = open_trace();
+  if (fd_ < 0) {
+    return kStatusBadTrace;
+  }
+  TraceFile trace(fd_);
+  o_.settings.frames_at_end = true;
+  epdsim::Board board(o_.settings);
+  long heard = 0;
+  const epdsim::ReplayResult replayed = epdsim::replay_trace(
+      board, trace, o_.lenient ? epdsim::BadLines::kSkip : epdsim::BadLines::kStop,
+      [&](const epdsim::BadLine& bad) {
+        if (++heard <= kBadLinesNamed) {
+          say_bad_line(bad);
+        }
+      });
+  board.stop_if_asked();
+  if (trace.error() != 0) {
+    board.discard_outputs();
+    say("cannot read " + name_ + ": " + std::strerror(trace.error()));
+    return kStatusBadTrace;
+  }
+  if (!replayed.header_ok) {
+    return bad_trace(board,
+                     replayed.header_after_bom
+                         ? std::string("the header comes after a UTF-8 byte-order mark "
+                                       "(EF BB BF); save the file without it")
+                         : std::string("the first line must be \"") + epdsim::kTraceHeader + "\"");
+  }
+  if (replayed.stopped_at) {
+    return bad_trace(board, "");
+  }
+  if (replayed.skipped_lines > 0) {
+    const long n = replayed.skipped_lines;
+    say(name_ + ": " + std::to_string(n) + (n == 1 ? " bad line" : " bad lines") + " skipped" +
+        (n <= kBadLinesNamed ? (n == 1 ? ", named above" : ", each named above")
+                             : ", the first " + std::to_string(kBadLinesNamed) + " named above"));
   }
   const bool clean = board.panel()->reports().empty();
   board.panel()->finish();
@@ -168,4 +251,24 @@ int main(int argc, char** argv) {
     return kStatusOutputsIncomplete;
   }
   return clean ? 0 : 1;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  epdfile::open_closed_standard_streams();
+  epdfile::catch_stop_signals(epdfile::OnStop::kFinishRun);
+  Options o;
+  o.settings = epdsim::BoardSettings::from_environment();
+  o.settings.trace_path.clear();  // the trace is the input here
+  o.settings.fail_setup = false;
+  if (const std::string problem = parse_arguments(argc, argv, o); !problem.empty()) {
+    std::fprintf(stderr, "epd-replay: %s (see --help)\n", problem.c_str());
+    return kStatusBadTrace;
+  }
+  if (o.help) {
+    std::fputs(kUsage, stdout);
+    return epdfile::standard_output_written("epd-replay") ? 0 : 1;
+  }
+  return Replay(std::move(o)).run();
 }

@@ -20,8 +20,8 @@ std::string timeout_hint(std::chrono::milliseconds timeout) {
   if (text.ends_with('.')) {
     text.pop_back();
   }
-  return "epd-show: the panel was still busy after " + text + " s; check the BUSY wiring (pin " +
-         std::to_string(PIN_BUSY) + ") and the panel's power\n";
+  return "epd-show: the panel was still busy after " + text +
+         " s; check the wiring of " EPD_BUSY_LINE_NAME " and the panel's power\n";
 }
 
 // What goes to the panel, made from the picture before the board is touched.

@@ -11,6 +11,14 @@ namespace epdbench {
 // wall time in milliseconds, or nothing when it could not start or did not exit with 0.
 std::optional<double> run_timed(const std::vector<std::string>& argv);
 
+// What a whole run cost: its wall time and the most memory it held at once.
+struct RunCost {
+  double ms = 0;
+  double peak_mb = 0;  // resident, as the kernel counts it (ru_maxrss)
+};
+// Runs `argv` as run_timed does and measures it; nothing when it did not exit with 0.
+std::optional<RunCost> run_measured(const std::vector<std::string>& argv);
+
 // A program to time against, found by name and by what it says when asked.
 struct Wanted {
   const char* name;                // on PATH, such as "convert"

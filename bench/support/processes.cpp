@@ -1,8 +1,9 @@
 // Starting programs, timing them, and finding ImageMagick.
-#include "bench/image/processes.h"
+#include "bench/support/processes.h"
 
 #include <fcntl.h>
 #include <spawn.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -40,9 +41,11 @@ pid_t spawn(const std::vector<std::string>& argv, int out_fd) {
   return pid;
 }
 
-bool exited_cleanly(pid_t pid) {
+// Waits for `pid`; whether it exited with 0. `usage` gets what it used.
+bool exited_cleanly(pid_t pid, rusage* usage = nullptr) {
   int status = 0;
-  return pid > 0 && waitpid(pid, &status, 0) == pid && WIFEXITED(status) &&
+  rusage ignored{};
+  return pid > 0 && wait4(pid, &status, 0, usage ? usage : &ignored) == pid && WIFEXITED(status) &&
          WEXITSTATUS(status) == 0;
 }
 
@@ -71,16 +74,26 @@ bool is_script(const fs::path& path) {
 
 }  // namespace
 
-std::optional<double> run_timed(const std::vector<std::string>& argv) {
+std::optional<RunCost> run_measured(const std::vector<std::string>& argv) {
   const int null = open("/dev/null", O_WRONLY);
+  rusage usage{};
   const auto start = std::chrono::steady_clock::now();
-  const bool ok = exited_cleanly(spawn(argv, null));
+  const bool ok = exited_cleanly(spawn(argv, null), &usage);
   const auto end = std::chrono::steady_clock::now();
   close(null);
   if (!ok) {
     return std::nullopt;
   }
-  return std::chrono::duration<double, std::milli>(end - start).count();
+  return RunCost{std::chrono::duration<double, std::milli>(end - start).count(),
+                 static_cast<double>(usage.ru_maxrss) / 1024};  // kilobytes on Linux
+}
+
+std::optional<double> run_timed(const std::vector<std::string>& argv) {
+  const std::optional<RunCost> cost = run_measured(argv);
+  if (!cost) {
+    return std::nullopt;
+  }
+  return cost->ms;
 }
 
 std::string find_program(const Wanted& wanted) {
