@@ -448,13 +448,15 @@ void Panel::keep(const Refresh& refresh) {
 }
 
 void Panel::show_frame(const Refresh& refresh) {
-  Frame frame{refresh.frame, refresh.kind, refresh.control, refresh.time_ns, {}, {}, {}};
+  BoxAround changed;
+  Ghosts ghosts;
   if (refresh.kind == RefreshKind::kPartial) {
-    show_partial(frame);
+    show_partial(changed, ghosts);
   } else {
     show_memories(black_, red_, shown_);
   }
-  frame.picture = shown_;
+  const Frame frame{refresh.frame, refresh.kind, refresh.control, refresh.time_ns,
+                    shown_,        changed,      ghosts};
   for (PanelObserver* o : observers_) {
     o->refreshed(refresh, &frame);
   }
@@ -462,19 +464,19 @@ void Panel::show_frame(const Refresh& refresh) {
     report_ghosts(frame.ghosts.around, refresh.time_ns);
   }
   if (options_.keep_frames) {
-    frames_.push_back(std::move(frame));
+    frames_.push_back(frame);
   }
 }
 
 // Display mode 2 drives only the pixels whose black and red bits differ. Then the
 // controller either copies the black memory into the red one, so that the next partial
 // refresh compares against this picture, or keeps the red memory as it was written.
-void Panel::show_partial(Frame& frame) {
-  frame.changed = show_changes(black_, red_, shown_);
+void Panel::show_partial(BoxAround& changed, Ghosts& ghosts) {
+  changed = show_changes(black_, red_, shown_);
   if (options_.partial == PartialModel::kCopy) {
     red_ = black_;
   }
-  frame.ghosts = find_ghosts(black_, shown_);
+  ghosts = find_ghosts(black_, shown_);
 }
 
 void Panel::enter_deep_sleep(std::uint64_t now) {

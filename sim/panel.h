@@ -82,7 +82,7 @@ class Panel final : public Device {
   void activate(std::uint64_t now);
   void keep(const Refresh& refresh);
   void show_frame(const Refresh& refresh);
-  void show_partial(Frame& frame);
+  void show_partial(BoxAround& changed, Ghosts& ghosts);
   void enter_deep_sleep(std::uint64_t now);
   // Reports.
   void refuse(std::uint8_t byte, std::uint64_t now);

@@ -46,18 +46,40 @@ inline bool memory_bit(const Memory& memory, int column, int row) {
   return (byte >> (7 - column % 8)) & 1;
 }
 
+// The pixel-column bits of a memory byte column that are pixels, not the row's padding.
+inline constexpr std::uint8_t pixel_bits(int byte_column) {
+  const int pixels = EPD_WIDTH - byte_column * 8;
+  return pixels >= 8 ? 0xFF : static_cast<std::uint8_t>(0xFF << (8 - pixels));
+}
+
 class Picture {
  public:
   Picture() { pixels_.fill(Colour::kWhite); }
 
   Colour at(int x, int y) const { return pixels_[index(x, y)]; }
-  void set(int x, int y, Colour colour) { pixels_[index(x, y)] = colour; }
+  void set(int x, int y, Colour colour) { set_memory(kViewHeight - 1 - y, x, colour); }
 
   // The same pixels addressed by memory pixel column and row.
   Colour at_memory(int column, int row) const { return at(row, kViewHeight - 1 - column); }
   void set_memory(int column, int row, Colour colour) {
-    set(row, kViewHeight - 1 - column, colour);
+    pixels_[index(row, kViewHeight - 1 - column)] = colour;
+    const std::size_t at = memory_index(column, row);
+    const auto bit = static_cast<std::uint8_t>(0x80 >> (column % 8));
+    black_[at] = colour == Colour::kBlack ? black_[at] | bit : black_[at] & ~bit;
+    red_[at] = colour == Colour::kRed ? red_[at] | bit : red_[at] & ~bit;
   }
+
+  // The pixels of one byte of a memory, shown black or red: a bit set for each, as the
+  // memory lays its bits out. For telling whole bytes of pixels apart at once.
+  std::uint8_t black_bits(int byte_column, int row) const {
+    return black_[memory_index(byte_column * 8, row)];
+  }
+  std::uint8_t red_bits(int byte_column, int row) const {
+    return red_[memory_index(byte_column * 8, row)];
+  }
+  // The same bits of the whole picture, in the memories' layout.
+  const std::uint8_t* black_plane() const { return black_.data(); }
+  const std::uint8_t* red_plane() const { return red_.data(); }
 
   friend bool operator==(const Picture&, const Picture&) = default;
 
@@ -70,7 +92,13 @@ class Picture {
   static std::size_t index(int x, int y) {
     return static_cast<std::size_t>(y) * kViewWidth + static_cast<std::size_t>(x);
   }
+  static std::size_t memory_index(int column, int row) {
+    return static_cast<std::size_t>(row) * EPD_ROW_BYTES + static_cast<std::size_t>(column / 8);
+  }
   std::array<Colour, static_cast<std::size_t>(kViewWidth) * kViewHeight> pixels_;
+  // The same pixels in the memories' layout, one bit each: shown black, shown red.
+  std::array<std::uint8_t, EPD_PLANE_BYTES> black_{};
+  std::array<std::uint8_t, EPD_PLANE_BYTES> red_{};
 };
 
 // A rectangle of memory pixels: pixel columns and rows, first and last included.

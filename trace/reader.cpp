@@ -432,6 +432,49 @@ void parse_into(std::string_view text, TraceLine& line) {
   event_line(fields, time, *shape, line);
 }
 
+std::uint64_t load_word(const char* p) {
+  std::uint64_t word;
+  std::memcpy(&word, p, sizeof word);
+  return word;
+}
+
+constexpr std::uint64_t word_of(std::string_view text) {
+  std::uint64_t word = 0;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    word |= std::uint64_t{static_cast<unsigned char>(text[i])} << (8 * i);
+  }
+  return word;
+}
+
+// The value of `digits` decimal digits at `p` (from 1 to 16), eight at a time; false when
+// one is not a digit. The eight bytes after the last digit must be there to be loaded.
+// `cache` holds the digits before the last eight of the time before, and their value.
+bool time_digits(const char* p, std::size_t digits, TimeHead& cache, std::uint64_t& time) {
+  const std::size_t head = digits > 8 ? digits - 8 : 0;
+  // The head's digits moved to the end of a word of '0's, where they count the same.
+  constexpr std::uint64_t kZeros = 0x3030303030303030;
+  const std::uint64_t head_word =
+      head == 0 ? kZeros
+                : load_word(p) << (8 * (8 - head)) | (head == 8 ? 0 : kZeros >> (8 * head));
+  const std::size_t tail = digits - head;
+  const std::uint64_t tail_word =
+      load_word(p + head) << (8 * (8 - tail)) | (tail == 8 ? 0 : kZeros >> (8 * tail));
+  // Times rise slowly: the head is mostly the last line's, whose value is kept.
+  if (head_word != cache.head_word) {
+    std::uint64_t value = 0;
+    if (!eight_digits(reinterpret_cast<const char*>(&head_word), value)) {
+      return false;
+    }
+    cache = {head_word, value};
+  }
+  std::uint64_t low = 0;
+  if (!eight_digits(reinterpret_cast<const char*>(&tail_word), low)) {
+    return false;
+  }
+  time = cache.head_value * 100'000'000 + low;
+  return true;
+}
+
 }  // namespace
 
 TraceLine read_trace_line(std::string_view text) {
@@ -548,7 +591,68 @@ bool TraceReader::read_line(std::string_view& line, bool& too_long) {
   }
 }
 
+// The two lines that make up nearly all of a trace, in the exact form the writer gives
+// them ("T write P L", "T spi C HH -> HH"), with a time of as many digits as the last one,
+// read where they lie: the line's end is where its form puts it, so nothing searches for
+// it. Any other line, or one near the end of the block, is left to the general way, which
+// reads these forms to the same event.
+bool TraceReader::read_common() {
+  constexpr std::size_t kLongestForm = 16;  // " spi C HH -> HH\n"
+  const std::size_t digits = time_digits_;
+  const char* p = block_.get() + begin_;
+  if (digits == 0 || end_ - begin_ < digits + kLongestForm + 8 || p[digits] != ' ') {
+    return false;
+  }
+  Event& e = line_.event;
+  std::uint64_t time = 0;
+  if (!time_digits(p, digits, time_head_, time) || time < last_time_) {
+    return false;
+  }
+  const char* q = p + digits;
+  std::size_t length = 0;
+  constexpr std::uint64_t kWrite = word_of(" write ");  // seven bytes
+  constexpr std::uint64_t kSpi = word_of(" spi ");      // five bytes
+  const std::uint64_t word = load_word(q);
+  if ((word & 0x00FF'FFFF'FFFF'FFFF) == kWrite) {
+    const bool two_digits = is_digit(q[8]);
+    const char* level = q + (two_digits ? 10 : 9);
+    const int pin = two_digits ? (q[7] - '0') * 10 + (q[8] - '0') : q[7] - '0';
+    if (!is_digit(q[7]) || level[-1] != ' ' || (level[0] != '0' && level[0] != '1') ||
+        level[1] != '\n' || pin > kMaxTracePin) {
+      return false;
+    }
+    e.call = Call::kWrite;
+    store_pair(e, pin, level[0] - '0');
+    e.result = 0;
+    length = static_cast<std::size_t>(level + 2 - p);
+  } else if ((word & 0xFF'FFFF'FFFF) == kSpi) {
+    const int sent_high = hex_digit(q[7]);
+    const int sent_low = hex_digit(q[8]);
+    const int got_high = hex_digit(q[13]);
+    const int got_low = hex_digit(q[14]);
+    if ((q[5] != '0' && q[5] != '1') || q[6] != ' ' || std::memcmp(q + 9, " -> ", 4) != 0 ||
+        (sent_high | sent_low | got_high | got_low) < 0 || q[15] != '\n') {
+      return false;
+    }
+    e.call = Call::kSpi;
+    store_pair(e, q[5] - '0', sent_high * 16 + sent_low);
+    e.result = got_high * 16 + got_low;
+    length = digits + kLongestForm;
+  } else {
+    return false;
+  }
+  e.time_ns = time;
+  last_time_ = time;
+  line_.kind = TraceLine::Kind::kEvent;
+  begin_ += length;
+  ++line_number_;
+  return true;
+}
+
 const TraceLine* TraceReader::next() {
+  if (read_common()) [[likely]] {
+    return &line_;
+  }
   std::string_view text;
   bool too_long = false;
   while (read_line(text, too_long)) {
@@ -570,6 +674,9 @@ const TraceLine* TraceReader::next() {
         return &line_;
       }
       last_time_ = line_.event.time_ns;
+      // The next line's time most likely has as many digits.
+      const std::size_t digits = text.find_first_not_of("0123456789");
+      time_digits_ = digits <= 16 && digits < text.size() && text[digits] == ' ' ? digits : 0;
     }
     return &line_;
   }

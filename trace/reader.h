@@ -35,6 +35,12 @@ class TraceSource {
   virtual std::size_t read(char* into, std::size_t size) = 0;
 };
 
+// The digits of a time before its last eight, as a word of text, and their value.
+struct TimeHead {
+  std::uint64_t head_word = 0;  // no text of digits
+  std::uint64_t head_value = 0;
+};
+
 class TraceReader {
  public:
   // Reads the header line at once. The trace is read in large blocks and each line parsed
@@ -61,6 +67,7 @@ class TraceReader {
   // than any trace line, which is passed over and not kept.
   bool read_line(std::string_view& line, bool& too_long);
   void read_header();
+  bool read_common();
   // More of the trace after what is left unread; false when there is no more.
   bool refill();
   void skip_to_next_line();
@@ -78,6 +85,8 @@ class TraceReader {
   bool header_after_bom_ = false;
   long line_number_ = 0;
   std::uint64_t last_time_ = 0;
+  std::size_t time_digits_ = 0;  // of the last time read, when its line had the usual form
+  TimeHead time_head_;
   TraceLine line_;
 };
 

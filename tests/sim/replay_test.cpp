@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <random>
 #include <sstream>
 
 #include "epd/2in13_epd.h"
@@ -117,6 +118,71 @@ TEST(TraceLines, TheCommonFormsReadAsAnyOtherForm) {
       EXPECT_EQ(common.event, other.event) << line;
     }
   }
+}
+
+// The reader takes the usual write and spi lines by a short way of its own, where they lie
+// in its block: every line must read as the general way reads it alone, whatever the
+// lines around it, the width of their times, or where the block ends.
+TEST(TraceReader, EveryLineReadsAsItDoesAloneWhereverItLies) {
+  const char* kLines[] = {"99999999 write 10 1",
+                          "100000000 write 10 0",
+                          "100000100 spi 0 AB -> 00",
+                          "100000200 write 6 1",
+                          "100000300 write 63 1",
+                          "100000400 write 64 1",
+                          "100000500 write 07 0",
+                          "100000600 spi 1 ab -> cD",
+                          "100000700 spi 0 1g -> 00",
+                          "100000800 spi 2 12 -> 00",
+                          "100000900 write 10 2",
+                          "100001000 write 10 1\r",
+                          "100001100 spi 0 12 -> 00\r",
+                          "100001200  write 10 1",
+                          "100001100 write 10 1",
+                          "100001300 spi 0 12 => 00",
+                          "100001400 write 10 1 ",
+                          "1000015000 write 5 0",
+                          "9999999999999999 spi 0 00 -> FF",
+                          "10000000000000000 write 0 1",
+                          "00010000000000000000 write 0 1",
+                          "10000000000000001 read 5 -> 0",
+                          "10000000000000002 delay 100",
+                          "# a comment",
+                          "",
+                          "10000000000000003 write 1 1"};
+  std::mt19937 random(17);
+  std::string text = "# epd-sim trace 1\n";
+  std::vector<std::string> lines;
+  while (text.size() < 3 * (1u << 18)) {  // past the reader's block, twice
+    const char* line = kLines[random() % std::size(kLines)];
+    lines.push_back(line);
+    text += std::string(line) + "\n";
+  }
+  std::istringstream in(text);
+  epdtrace::TraceReader reader(in);
+  ASSERT_TRUE(reader.header_ok());
+  std::uint64_t last = 0;
+  for (std::size_t i = 0; i < lines.size(); ++i) {
+    epdtrace::TraceLine alone = epdtrace::read_trace_line(lines[i]);
+    if (alone.kind == epdtrace::TraceLine::Kind::kBlank) {
+      continue;
+    }
+    if (alone.kind == epdtrace::TraceLine::Kind::kEvent && alone.event.time_ns < last) {
+      alone.kind = epdtrace::TraceLine::Kind::kBad;  // times never go back
+    } else if (alone.kind == epdtrace::TraceLine::Kind::kEvent) {
+      last = alone.event.time_ns;
+    }
+    const epdtrace::TraceLine* read = reader.next();
+    ASSERT_NE(read, nullptr) << lines[i];
+    ASSERT_EQ(read->kind, alone.kind) << "line " << i + 2 << ": " << lines[i];
+    ASSERT_EQ(reader.line_number(), static_cast<long>(i) + 2) << lines[i];
+    if (alone.kind == epdtrace::TraceLine::Kind::kEvent) {
+      ASSERT_EQ(read->event, alone.event) << lines[i];
+    } else if (read->problem.find("before the line above") == std::string::npos) {
+      ASSERT_EQ(read->problem, alone.problem) << lines[i];
+    }
+  }
+  EXPECT_EQ(reader.next(), nullptr);
 }
 
 TEST(TraceReader, TimesNeverGoBackAndALongLineIsRefusedWithoutBeingKept) {
