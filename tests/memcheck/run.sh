@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # Runs the programs under valgrind's memcheck and fails on any error or leak: the whole
-# demo with every emulator output and the terminal preview on, epd-image converting a
-# picture and refusing a damaged one, epd-replay replaying the demo's trace in part, and
-# epd-show --update on a panel that remembers, its state file damaged once.
+# demo with every emulator output and the terminal preview on, epd-image converting PNG
+# and JPEG pictures and refusing damaged ones, epd-replay replaying the demo's trace in part,
+# and epd-show --update on a panel that remembers, its state file damaged once.
 #
 #   tests/memcheck/run.sh BUILD_DIR        (a build without sanitizers, such as build/demo)
 #
@@ -46,6 +46,18 @@ for damage in header:20 data:200; do
   memcheck "image-refused-${damage%%:*}" 1 "$build/tools/image/epd-image" "$scratch/damaged.png" \
     -o "$scratch/damaged.cpp"
 done
+
+# A phone's JPEG, turned by its EXIF orientation and filled; one cut short, which libjpeg
+# refuses by a long jump; an interlaced PNG, read by a reader for each of its passes.
+memcheck image-jpeg 0 "$build/tools/image/epd-image" "$source_dir/docs/framing-source.jpg" \
+  --fill --dither floyd -o "$scratch/photo.png"
+head -c 20000 "$source_dir/docs/framing-source.jpg" >"$scratch/cut.jpg"
+memcheck image-jpeg-refused 1 "$build/tools/image/epd-image" "$scratch/cut.jpg" --fit \
+  -o "$scratch/cut.cpp"
+tail -c +4 "$source_dir/tests/fuzz/converter/seeds/interlaced-rgb-atkinson-raw" \
+  >"$scratch/interlaced.png"  # the seed less its three bytes of options
+memcheck image-interlaced 0 "$build/tools/image/epd-image" "$scratch/interlaced.png" \
+  -o "$scratch/interlaced.bin"
 
 head -n 20000 "$scratch/demo.trace" >"$scratch/part.trace"
 memcheck replay 0 "$build/tools/replay/epd-replay" "$scratch/part.trace" \

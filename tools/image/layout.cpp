@@ -86,6 +86,12 @@ void check_glyph_strip(int width, int height, GlyphShape shape) {
                      std::to_string(shape.columns) + " high and a multiple of " +
                      std::to_string(shape.rows) + " wide");
   }
+  // A strip is held whole while its glyphs are cut: its width is bounded, and so its memory.
+  constexpr int kMaxStripWidth = 16384;
+  if (width > kMaxStripWidth) {
+    throw ImageError("picture is " + std::to_string(width) + " x " + std::to_string(height) +
+                     "; a strip of glyphs is at most " + std::to_string(kMaxStripWidth) + " wide");
+  }
 }
 
 std::vector<std::uint8_t> to_glyphs(const InkImage& strip, GlyphShape shape) {

@@ -199,8 +199,9 @@ void check(const Options& options) {
   if (options.picture.empty()) {
     throw ImageError("no picture (see --help)");
   }
-  if (options.window && options.framing.framing.scaling != epdimg::Scaling::kNone) {
-    throw ImageError(options.framing.first +
+  const epdimg::Scaling scaling = options.framing.framing.scaling;
+  if (options.window && scaling != epdimg::Scaling::kNone) {
+    throw ImageError(std::string(scaling == epdimg::Scaling::kFit ? "--fit" : "--fill") +
                      " does not apply to --window: a window is taken at its size");
   }
   epdimg::check_framing(options.framing);
