@@ -358,6 +358,9 @@ const Claim kClaims[] = {
      {"--fit"},
      "picture too large to convert (20000 x 12501)"},
     {"a_photograph", 8000, 6000, {"--fill"}, "photo.png: truncated PNG file"},
+    // At most 65535 along a side, whose rows are held whole.
+    {"at_the_side_limit", 65535, 2, {"--fit"}, "photo.png: truncated PNG file"},
+    {"past_the_side_limit", 2, 65536, {"--fit"}, "picture too large to convert (2 x 65536)"},
 };
 
 class ClaimedSizeTest : public testing::TestWithParam<Claim> {};

@@ -45,7 +45,7 @@ its EXIF orientation says) or a binary PNM (P4, P5, P6), told by its first bytes
 its name; - reads standard input. It is {landscape} (landscape) or {portrait} (portrait),
 or any size with --fit or --fill; transparency is laid on white. Colours are sRGB unless a
 PNG says otherwise. Pictures of any size are read a row at a time: epd-image takes at most
-about {memory} MB, whatever the picture (up to {max_pixels} million pixels).
+about {memory} MB, whatever the picture (up to {max_pixels} million pixels, 65535 a side).
 
 The panel is seen in landscape, {landscape}: landscape pixel (x, y) lies x from the left
 edge (0-{last_x}) and y from the top (0-{last_y}). A portrait picture is that view turned

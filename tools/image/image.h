@@ -79,6 +79,8 @@ using SizeCheck = std::function<void(int width, int height)>;
 // The most pixels a picture may have, judged from its header before any pixel is decoded: a
 // 200-megapixel photograph passes, a tiny file that claims a vast size does not.
 inline constexpr std::uint64_t kMaxPixels = 250'000'000;
+// And the most along either side: a row is held whole, in the reader and the scaler.
+inline constexpr std::uint32_t kMaxSide = 65535;
 
 // The most memory reading and converting a picture takes, whatever its size: files are read
 // a block at a time and pictures a row at a time.

@@ -13,7 +13,8 @@ bool starts_with(std::span<const std::uint8_t> head, const char* magic, std::siz
 }  // namespace
 
 void check_pixel_count(std::uint64_t width, std::uint64_t height) {
-  if (width == 0 || height == 0 || width * height > kMaxPixels) {
+  if (width == 0 || height == 0 || width > kMaxSide || height > kMaxSide ||
+      width * height > kMaxPixels) {
     throw ImageError("picture too large to convert (" + std::to_string(width) + " x " +
                      std::to_string(height) + ")");
   }

@@ -13,7 +13,8 @@ void read_png_rows(Input& input, RowSink& sink);
 void read_jpeg_rows(Input& input, RowSink& sink);
 void read_pnm_rows(Input& input, RowSink& sink);
 
-// Throws ImageError for a picture of no pixels or of more than kMaxPixels.
+// Throws ImageError for a picture of no pixels, of more than kMaxPixels, or longer than
+// kMaxSide along a side.
 void check_pixel_count(std::uint64_t width, std::uint64_t height);
 
 }  // namespace epdimg
