@@ -59,6 +59,19 @@ TEST(Fill, GravityKeepsItsPart) {
   }
 }
 
+// A picture far longer than the panel's shape: only the part kept is scaled, into the
+// panel's size exactly, with the black end the gravity keeps.
+TEST(Fill, ALongPictureKeepsItsEndAndStaysSmall) {
+  const auto strip = epdtest::rgb_png(3, 5000, [](int, int y) { return y < 10 ? kBlack : kWhite; });
+  const epdimg::InkImage north = framed(strip, {Scaling::kFill, Gravity::kNorth});
+  const epdimg::InkImage south = framed(strip, {Scaling::kFill, Gravity::kSouth});
+  ASSERT_EQ(north.width, 250);
+  ASSERT_EQ(north.height, 122);
+  // The portrait view's top is the landscape view's left edge.
+  EXPECT_EQ(north.at(0, 60), Ink::kBlack);
+  EXPECT_EQ(south.at(0, 60), Ink::kWhite);
+}
+
 // A square of grey, fitted: 122 x 122 in the middle of the landscape view, or at its side,
 // on margins of the background.
 TEST(Fit, MarginsTakeTheBackgroundWhereTheGravitySays) {

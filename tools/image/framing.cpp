@@ -34,70 +34,6 @@ Linear light_of(Ink ink) {
   return {srgb_to_linear(c.r), srgb_to_linear(c.g), srgb_to_linear(c.b)};
 }
 
-// Takes a picture's rows, scaling them when it is to be fitted or filled, and sees whether
-// every pixel has the colour of the first.
-class FramedRows : public RowSink {
- public:
-  explicit FramedRows(const Framing& framing) : framing_(framing) {}
-
-  void begin(const PictureShape& shape) override {
-    orientation_ = shape.orientation.turned(framing_.rotate);
-    width_ = shape.width;
-    const Size shown = orientation_.shown({shape.width, shape.height});
-    if (framing_.scaling == Scaling::kNone || panel_size(shown)) {
-      check_panel_size(shown.width, shown.height);
-      whole_ = {shape.width, shape.height,
-                std::vector<Linear>(static_cast<std::size_t>(shape.width) * shape.height)};
-      return;
-    }
-    target_ = fit_target(shown);
-    const Size scaled = framing_.scaling == Scaling::kFit ? scaled_size(shown, target_)
-                                                          : cover_size(shown, target_);
-    scaler_.emplace(Size{shape.width, shape.height},
-                    orientation_.transpose ? Size{scaled.height, scaled.width} : scaled);
-  }
-  Linear* next_row() override {
-    if (scaler_) {
-      return scaler_->next_row();
-    }
-    return &whole_.pixels[static_cast<std::size_t>(rows_) * width_];
-  }
-  void take_row() override {
-    const Linear* row = next_row();
-    if (rows_ == 0) {
-      first_ = row[0];
-    }
-    one_colour_ = one_colour_ &&
-                  std::all_of(row, row + width_, [&](const Linear& c) { return same(c, first_); });
-    if (scaler_) {
-      scaler_->take_row();
-    }
-    ++rows_;
-  }
-
-  PanelPicture finish() {
-    LinearImage image = scaler_ ? scaler_->finish() : std::move(whole_);
-    if (!orientation_.upright()) {
-      image = orientation_.apply(image);
-    }
-    if (scaler_) {
-      image = place(image, target_, framing_.gravity, light_of(framing_.background));
-    }
-    return {std::move(image), one_colour_};
-  }
-
- private:
-  Framing framing_;
-  Orientation orientation_;
-  int width_ = 0;  // of the stored rows
-  Size target_{0, 0};
-  int rows_ = 0;
-  std::optional<RowScaler> scaler_;
-  LinearImage whole_;
-  Linear first_;
-  bool one_colour_ = true;
-};
-
 // Where a picture begins along an axis with `free` pixels to spare (fewer than none when it
 // overflows): at the start, the middle or the end.
 int offset(int free, int side) {
@@ -133,6 +69,107 @@ Sides sides(Gravity gravity) {
   return {0, 0};
 }
 
+// Takes a picture's rows, scaling them when it is to be fitted or filled, and sees whether
+// every pixel has the colour of the first.
+class FramedRows : public RowSink {
+ public:
+  explicit FramedRows(const Framing& framing) : framing_(framing) {}
+
+  void begin(const PictureShape& shape) override {
+    orientation_ = shape.orientation.turned(framing_.rotate);
+    width_ = shape.width;
+    const Size shown = orientation_.shown({shape.width, shape.height});
+    if (framing_.scaling == Scaling::kNone || panel_size(shown)) {
+      check_panel_size(shown.width, shown.height);
+      whole_ = {shape.width, shape.height,
+                std::vector<Linear>(static_cast<std::size_t>(shape.width) * shape.height)};
+      return;
+    }
+    target_ = fit_target(shown);
+    const Size stored{shape.width, shape.height};
+    crop_ = {0, 0, stored};
+    const Size scaled = framing_.scaling == Scaling::kFit ? scaled_size(shown, target_)
+                                                          : filled_crop(stored, shown);
+    row_.resize(static_cast<std::size_t>(shape.width));
+    scaler_.emplace(crop_.size,
+                    orientation_.transpose ? Size{scaled.height, scaled.width} : scaled);
+  }
+  Linear* next_row() override {
+    if (scaler_) {
+      return row_.data();
+    }
+    return &whole_.pixels[static_cast<std::size_t>(rows_) * width_];
+  }
+  void take_row() override {
+    const Linear* row = next_row();
+    if (rows_ == 0) {
+      first_ = row[0];
+    }
+    one_colour_ = one_colour_ &&
+                  std::all_of(row, row + width_, [&](const Linear& c) { return same(c, first_); });
+    if (scaler_ && rows_ >= crop_.top && rows_ < crop_.top + crop_.size.height) {
+      std::copy_n(row + crop_.left, crop_.size.width, scaler_->next_row());
+      scaler_->take_row();
+    }
+    ++rows_;
+  }
+
+  PanelPicture finish() {
+    LinearImage image = scaler_ ? scaler_->finish() : std::move(whole_);
+    if (!orientation_.upright()) {
+      image = orientation_.apply(image);
+    }
+    if (scaler_) {
+      image = place(image, target_, framing_.gravity, light_of(framing_.background));
+    }
+    return {std::move(image), one_colour_};
+  }
+
+ private:
+  // The part of the stored picture that is scaled: all of it, or for --fill the part its
+  // gravity keeps, so that only the kept part is ever scaled, whatever the picture's shape.
+  struct Crop {
+    int left;
+    int top;
+    Size size;
+  };
+
+  // Chooses the part of the stored picture that fills the target, as the gravity says in
+  // the shown picture's frame, and returns the target: the size the kept part scales to.
+  Size filled_crop(Size stored, Size shown) {
+    const double scale = std::max(static_cast<double>(target_.width) / shown.width,
+                                  static_cast<double>(target_.height) / shown.height);
+    const auto kept = [&](int target, int side) {
+      return std::clamp(static_cast<int>(std::lround(target / scale)), 1, side);
+    };
+    const Size keep{kept(target_.width, shown.width), kept(target_.height, shown.height)};
+    const Sides s = sides(framing_.gravity);
+    const int x = offset(shown.width - keep.width, s.across);
+    const int y = offset(shown.height - keep.height, s.down);
+    // The same rectangle in the stored picture: shown x runs along stored u (y when
+    // turned), counted from the far side when flipped.
+    const Orientation& o = orientation_;
+    const int u0 = o.transpose ? y : x;
+    const int v0 = o.transpose ? x : y;
+    const Size span = o.shown(keep);  // along stored u and v
+    crop_ = {o.flip_x ? stored.width - u0 - span.width : u0,
+             o.flip_y ? stored.height - v0 - span.height : v0, span};
+    return target_;
+  }
+
+  Framing framing_;
+  Orientation orientation_;
+  Crop crop_{0, 0, {0, 0}};
+  std::vector<Linear> row_;  // a stored row, when only part of it is scaled
+  int width_ = 0;  // of the stored rows
+  Size target_{0, 0};
+  int rows_ = 0;
+  std::optional<RowScaler> scaler_;
+  LinearImage whole_;
+  Linear first_;
+  bool one_colour_ = true;
+};
+
 // How the rows of a picture in memory are decoded; throws ImageError for one with no pixels.
 RowForm pixel_form(const PixelView& pixels) {
   if (pixels.width <= 0 || pixels.height <= 0) {
@@ -148,13 +185,6 @@ RowForm pixel_form(const PixelView& pixels) {
 }
 
 }  // namespace
-
-Size cover_size(Size from, Size into) {
-  const double scale = std::max(static_cast<double>(into.width) / from.width,
-                                static_cast<double>(into.height) / from.height);
-  return {std::max(into.width, static_cast<int>(std::lround(from.width * scale))),
-          std::max(into.height, static_cast<int>(std::lround(from.height * scale)))};
-}
 
 LinearImage place(const LinearImage& picture, Size into, Gravity gravity, Linear background) {
   LinearImage out{

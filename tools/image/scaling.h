@@ -48,10 +48,6 @@ class RowScaler {
   LinearImage out_;  // the rows so far summed
 };
 
-// The size a picture of `from` takes when scaled to cover `into` keeping its shape: at
-// least `into` along both axes, exactly it along one.
-Size cover_size(Size from, Size into);
-
 // `picture` laid into a picture of `into`, where `gravity` puts it, on `background`: the
 // margins of a smaller one, the overflow of a larger one cut off.
 LinearImage place(const LinearImage& picture, Size into, Gravity gravity, Linear background);
