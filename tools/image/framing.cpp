@@ -161,7 +161,7 @@ class FramedRows : public RowSink {
   Orientation orientation_;
   Crop crop_{0, 0, {0, 0}};
   std::vector<Linear> row_;  // a stored row, when only part of it is scaled
-  int width_ = 0;  // of the stored rows
+  int width_ = 0;            // of the stored rows
   Size target_{0, 0};
   int rows_ = 0;
   std::optional<RowScaler> scaler_;
