@@ -50,7 +50,7 @@ std::string pin_name(int pin) {
 }  // namespace
 
 Board::Board(Kernel& kernel, Settings settings, std::ostream& reports)
-    : kernel_(kernel), settings_(std::move(settings)), report_(reports) {
+    : kernel_(kernel), settings_(std::move(settings)), diagnostics_(reports) {
   for (std::size_t i = 0; i < kLineCount; ++i) {
     lines_[i].wiring = &kWiring[i];
   }
@@ -81,7 +81,7 @@ void Board::keep(const epdtrace::Event& event) {
 int Board::setup() {
   const std::uint64_t start = trace_time();
   if (!chip_) {
-    chip_ = GpioChip::find(kernel_, settings_.chip, report_);
+    chip_ = GpioChip::find(kernel_, settings_.chip, diagnostics_);
     if (chip_) {
       detect_chip_select();
     }
@@ -99,18 +99,18 @@ void Board::detect_chip_select() {
   const std::string gpio = "GPIO " + std::to_string(cs.gpio);
   gpio_v2_line_info info;
   if (const int r = chip_->line_info(cs.gpio, info); r < 0) {
-    report_.failure("ask who holds " + gpio + " on", chip, -r, line_fix(-r, cs.gpio));
+    diagnostics_.failure("ask who holds " + gpio + " on", chip, -r, line_fix(-r, cs.gpio));
     chip_select_ = ChipSelect::kDriven;
     return;
   }
   if (info.flags & GPIO_V2_LINE_FLAG_USED) {
     chip_select_ = ChipSelect::kController;
-    report_.say(chip + ": " + gpio + " is held by \"" + info.consumer +
-                "\": the SPI controller frames every byte with it (hardware chip select)");
+    diagnostics_.say(chip + ": " + gpio + " is held by \"" + info.consumer +
+                     "\": the SPI controller frames every byte with it (hardware chip select)");
   } else {
     chip_select_ = ChipSelect::kDriven;
-    report_.say(chip + ": " + gpio +
-                " is free (as with the spi0-0cs overlay): this program drives chip select");
+    diagnostics_.say(chip + ": " + gpio +
+                     " is free (as with the spi0-0cs overlay): this program drives chip select");
   }
 }
 
@@ -118,8 +118,8 @@ void Board::pin_mode(int pin, int mode) {
   keep({trace_time(), Call::kPinMode, pin, mode, 0});
   Line* line = find_line(pin);
   if (!line || (mode != BOARD_INPUT && mode != BOARD_OUTPUT)) {
-    report_.say(pin_name(pin) + ", mode " + std::to_string(mode) +
-                ": not a panel line in input (0) or output (1) mode; left alone");
+    diagnostics_.say(pin_name(pin) + ", mode " + std::to_string(mode) +
+                     ": not a panel line in input (0) or output (1) mode; left alone");
     return;
   }
   line->mode = mode;
@@ -131,8 +131,8 @@ void Board::pull_up_dn(int pin, int pull) {
   Line* line = find_line(pin);
   const std::optional<std::uint64_t> bias = bias_flags(pull);
   if (!line || !bias) {
-    report_.say(pin_name(pin) + ", pull " + std::to_string(pull) +
-                ": not a panel line with off (0), down (1) or up (2); left alone");
+    diagnostics_.say(pin_name(pin) + ", pull " + std::to_string(pull) +
+                     ": not a panel line with off (0), down (1) or up (2); left alone");
     return;
   }
   line->bias = *bias;
@@ -171,7 +171,7 @@ void Board::report_line_failure(Line& line, const char* doing, int error, const 
     return;
   }
   line.failed = true;
-  report_.failure(doing, describe(line), error, line_fix(error, line.wiring->gpio) + later);
+  diagnostics_.failure(doing, describe(line), error, line_fix(error, line.wiring->gpio) + later);
 }
 
 // The busy line by every name a Pi user may look for; the others by GPIO and pin number.
@@ -188,7 +188,7 @@ int Board::spi_setup(int channel, int speed) {
   const std::string path = settings_.spi_device.empty() ? "/dev/spidev0." + std::to_string(channel)
                                                         : settings_.spi_device;
   spi_.reset();
-  spi_ = SpiDevice::open(kernel_, path, static_cast<std::uint32_t>(speed), report_);
+  spi_ = SpiDevice::open(kernel_, path, static_cast<std::uint32_t>(speed), diagnostics_);
   spi_channel_ = channel;
   const int result = spi_ ? 0 : -1;
   keep({start, Call::kSpiSetup, channel, speed, result});
@@ -220,7 +220,7 @@ int Board::transfer(int channel, unsigned char* data, int len) {
   const int r = spi_->transfer(data, len);
   if (r < 0 && !spi_failure_reported_) {
     spi_failure_reported_ = true;
-    report_.failure("transfer on", spi_->path(), -r, spi_fix(-r) + kLaterUnsaid);
+    diagnostics_.failure("transfer on", spi_->path(), -r, spi_fix(-r) + kLaterUnsaid);
   }
   return r < 0 ? -1 : r;
 }

@@ -15,10 +15,10 @@
 #include <optional>
 #include <ostream>
 
+#include "board/linux/diagnostics.h"
 #include "board/linux/gpio_chip.h"
 #include "board/linux/gpio_line.h"
 #include "board/linux/kernel.h"
-#include "board/linux/report.h"
 #include "board/linux/settings.h"
 #include "board/linux/spi_device.h"
 #include "board/linux/wiring.h"
@@ -64,7 +64,7 @@ class Board {
 
   ChipSelect chip_select() const { return chip_select_; }
   // What the backend has said of its failures.
-  const Report& report() const { return report_; }
+  const Diagnostics& diagnostics() const { return diagnostics_; }
 
  private:
   struct Line {
@@ -92,7 +92,7 @@ class Board {
 
   Kernel& kernel_;
   Settings settings_;
-  Report report_;
+  Diagnostics diagnostics_;
   std::unique_ptr<epdtrace::TraceWriter> trace_;
   std::optional<GpioChip> chip_;
   ChipSelect chip_select_ = ChipSelect::kUnknown;

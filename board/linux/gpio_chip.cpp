@@ -83,18 +83,20 @@ std::optional<OpenChip> take_first(Probe& probe, Match match) {
   return std::nullopt;
 }
 
-std::optional<OpenChip> find_by_path(Kernel& kernel, const std::string& path, Report& report) {
+std::optional<OpenChip> find_by_path(Kernel& kernel, const std::string& path,
+                                     Diagnostics& diagnostics) {
   OpenChip chip;
   if (const int r = open_chip(kernel, path, chip); r < 0) {
-    report.failure(chip.fd.valid() ? "read the chip information of" : "open", path, -r,
-                   chip_fix(-r));
+    diagnostics.failure(chip.fd.valid() ? "read the chip information of" : "open", path, -r,
+                        chip_fix(-r));
     return std::nullopt;
   }
   return chip;
 }
 
 // The chip a name or label names, or the Pi's own; reported when none matches.
-std::optional<OpenChip> find_by_label(Kernel& kernel, const std::string& setting, Report& report) {
+std::optional<OpenChip> find_by_label(Kernel& kernel, const std::string& setting,
+                                      Diagnostics& diagnostics) {
   Probe probe = probe_chips(kernel);
   std::optional<OpenChip> chip =
       setting.empty() ? take_first(probe, is_pi_label) : take_first(probe, [&](auto& info) {
@@ -104,24 +106,26 @@ std::optional<OpenChip> find_by_label(Kernel& kernel, const std::string& setting
     return chip;
   }
   if (probe.refused_error != 0) {
-    report.failure("open", probe.refused_path, probe.refused_error, chip_fix(probe.refused_error));
+    diagnostics.failure("open", probe.refused_path, probe.refused_error,
+                        chip_fix(probe.refused_error));
   } else if (setting.empty()) {
-    report.say("no GPIO chip labelled " + pi_labels() +
-               " among /dev/gpiochip*: is this a Raspberry Pi? Name the chip with " +
-               kChipVariable + " (a path such as /dev/gpiochip0, or its label)");
+    diagnostics.say("no GPIO chip labelled " + pi_labels() +
+                    " among /dev/gpiochip*: is this a Raspberry Pi? Name the chip with " +
+                    kChipVariable + " (a path such as /dev/gpiochip0, or its label)");
   } else {
-    report.say(std::string("no GPIO chip named or labelled ") + setting +
-               " among /dev/gpiochip*: check " + kChipVariable);
+    diagnostics.say(std::string("no GPIO chip named or labelled ") + setting +
+                    " among /dev/gpiochip*: check " + kChipVariable);
   }
   return std::nullopt;
 }
 
 }  // namespace
 
-std::optional<GpioChip> GpioChip::find(Kernel& kernel, const std::string& setting, Report& report) {
+std::optional<GpioChip> GpioChip::find(Kernel& kernel, const std::string& setting,
+                                       Diagnostics& diagnostics) {
   std::optional<OpenChip> chip = setting.find('/') != std::string::npos
-                                     ? find_by_path(kernel, setting, report)
-                                     : find_by_label(kernel, setting, report);
+                                     ? find_by_path(kernel, setting, diagnostics)
+                                     : find_by_label(kernel, setting, diagnostics);
   if (!chip) {
     return std::nullopt;
   }

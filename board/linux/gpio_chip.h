@@ -9,7 +9,7 @@
 #include <string>
 
 #include "board/linux/descriptor.h"
-#include "board/linux/report.h"
+#include "board/linux/diagnostics.h"
 
 namespace epdlinux {
 
@@ -24,8 +24,9 @@ class GpioChip {
  public:
   // With an empty `setting`, the first chip that carries one of kPiChipLabels; else the chip
   // at the path the setting gives, or the chip whose name or label it is. Nothing, with one
-  // line on `report`, when there is none.
-  static std::optional<GpioChip> find(Kernel& kernel, const std::string& setting, Report& report);
+  // line on `diagnostics`, when there is none.
+  static std::optional<GpioChip> find(Kernel& kernel, const std::string& setting,
+                                      Diagnostics& diagnostics);
 
   const std::string& path() const { return path_; }
   const std::string& label() const { return label_; }

@@ -22,16 +22,16 @@ int set(Descriptor& fd, unsigned long request, T value) {
 }  // namespace
 
 std::optional<SpiDevice> SpiDevice::open(Kernel& kernel, const std::string& path,
-                                         std::uint32_t clock_hz, Report& report) {
+                                         std::uint32_t clock_hz, Diagnostics& diagnostics) {
   const int fd = kernel.open(path.c_str(), O_RDWR);
   if (fd < 0) {
-    report.failure("open", path, -fd, spi_fix(-fd));
+    diagnostics.failure("open", path, -fd, spi_fix(-fd));
     return std::nullopt;
   }
   Descriptor device(kernel, fd);
   const auto configured = [&](const std::string& doing, int result) {
     if (result < 0) {
-      report.failure(doing, path, -result, spi_fix(-result));
+      diagnostics.failure(doing, path, -result, spi_fix(-result));
     }
     return result >= 0;
   };

@@ -7,16 +7,16 @@
 #include <string>
 
 #include "board/linux/descriptor.h"
-#include "board/linux/report.h"
+#include "board/linux/diagnostics.h"
 
 namespace epdlinux {
 
 class SpiDevice {
  public:
-  // The device at `path`, configured; nothing, with one line on `report`, when it cannot be
+  // The device at `path`, configured; nothing, with one line on `diagnostics`, when it cannot be
   // opened or configured.
   static std::optional<SpiDevice> open(Kernel& kernel, const std::string& path,
-                                       std::uint32_t clock_hz, Report& report);
+                                       std::uint32_t clock_hz, Diagnostics& diagnostics);
 
   const std::string& path() const { return path_; }
 

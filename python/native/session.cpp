@@ -177,11 +177,11 @@ void Session::make_safe() {
 }
 
 void Session::check_failures() {
-  if (!linux_ || linux_->report().failures() == failures_told_) {
+  if (!linux_ || linux_->diagnostics().failures() == failures_told_) {
     return;
   }
-  failures_told_ = linux_->report().failures();
-  throw BoardFailure(linux_->report().last_failure());
+  failures_told_ = linux_->diagnostics().failures();
+  throw BoardFailure(linux_->diagnostics().last_failure());
 }
 
 }  // namespace epdpy

@@ -1,15 +1,15 @@
-#include "board/linux/report.h"
+#include "board/linux/diagnostics.h"
 
 #include <cstring>
 
 namespace epdlinux {
 
-void Report::say(std::string_view text) {
+void Diagnostics::say(std::string_view text) {
   out_ << "epd-linux: " << text << '\n';
 }
 
-void Report::failure(std::string_view doing, std::string_view device, int error,
-                     std::string_view fix) {
+void Diagnostics::failure(std::string_view doing, std::string_view device, int error,
+                          std::string_view fix) {
   last_failure_ = "epd-linux: cannot ";
   last_failure_.append(doing).append(" ").append(device).append(": ");
   last_failure_.append(std::strerror(error)).append("; ").append(fix);

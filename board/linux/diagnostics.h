@@ -8,9 +8,9 @@
 
 namespace epdlinux {
 
-class Report {
+class Diagnostics {
  public:
-  explicit Report(std::ostream& out) : out_(out) {}
+  explicit Diagnostics(std::ostream& out) : out_(out) {}
 
   // "epd-linux: TEXT"
   void say(std::string_view text);
