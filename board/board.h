@@ -7,18 +7,11 @@
 
 #include <stdint.h>
 
+#include "epaper213/panel/facts.h" /* the calls' mode and pull values */
+
 #ifdef __cplusplus
 extern "C" {
 #endif
-
-/* Values of the board library's pin-mode and pull arguments. */
-enum {
-  BOARD_INPUT = 0,    /* pinMode: the pin reads */
-  BOARD_OUTPUT = 1,   /* pinMode: the pin drives */
-  BOARD_PUD_OFF = 0,  /* pullUpDnControl: no pull */
-  BOARD_PUD_DOWN = 1, /* pullUpDnControl: weak pull to ground */
-  BOARD_PUD_UP = 2    /* pullUpDnControl: weak pull to the supply */
-};
 
 /* The board library's calls. */
 int wiringPiSetup(void);

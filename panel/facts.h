@@ -54,6 +54,18 @@
 #define EPD_SPI_CHANNEL 0
 #define EPD_SPI_CLOCK_HZ 8000000
 
+/* The board library's numbers for a line's direction and pull, as the driver sets the lines
+ * up (the three outputs, and busy an input with a pull-down) and the emulated board takes
+ * them, and how many pin numbers it has: 0 to BOARD_PINS - 1. */
+enum {
+  BOARD_INPUT = 0,    /* pinMode: the pin reads */
+  BOARD_OUTPUT = 1,   /* pinMode: the pin drives */
+  BOARD_PUD_OFF = 0,  /* pullUpDnControl: no pull */
+  BOARD_PUD_DOWN = 1, /* pullUpDnControl: weak pull to ground */
+  BOARD_PUD_UP = 2,   /* pullUpDnControl: weak pull to the supply */
+  BOARD_PINS = 64
+};
+
 /* ---- Commands and their data ---------------------------------------------------------- */
 
 #define EPD_CMD_DRIVER_OUTPUT 0x01 /* 3 bytes: gate lines - 1 (low, high), scan order */

@@ -6,8 +6,8 @@
 #include <cstring>
 #include <thread>
 
-#include "board/board.h"
 #include "files/streams.h"
+#include "panel/facts.h"
 #include "sim/outputs/outputs.h"
 #include "sim/outputs/state_file.h"
 #include "sim/panel.h"

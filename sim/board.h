@@ -11,6 +11,8 @@
 #include <vector>
 
 #include "files/stop_signals.h"
+#include "panel/facts.h"
+#include "sim/device.h"
 #include "sim/outputs/failed_outputs.h"
 #include "sim/settings.h"
 #include "trace/event.h"
@@ -27,26 +29,15 @@ using epdtrace::trace_line;
 inline constexpr std::uint64_t kCallCostNs = 100;
 // A counted pause unit (12000 empty loop passes) as a Raspberry Pi-class core spends it.
 inline constexpr std::uint64_t kCountedPauseUnitNs = 40'000;
-inline constexpr int kPinCount = 64;
+inline constexpr int kPinCount = BOARD_PINS;
 // Real sleeps (a speed factor above 0) are taken in slices of at most this long, with the
 // wait watch asked between them.
 inline constexpr std::uint64_t kSleepSliceNs = 10'000'000;
 
-// Something wired to the board's lines: the emulated panel. The board tells it about every
-// line change and SPI byte, and asks it for the level of the lines it drives.
-class Device {
- public:
-  virtual ~Device() = default;
-  virtual void line_written(int pin, int level, std::uint64_t now_ns) = 0;
-  virtual std::uint8_t spi_byte(std::uint8_t mosi, std::uint64_t now_ns) = 0;
-  // The level the device drives on `pin`, or -1 where it leaves the pin alone.
-  virtual int line_level(int pin, std::uint64_t now_ns) = 0;
-};
-
 class Panel;
 class Outputs;
 
-class Board {
+class Board final : public Clock {
  public:
   explicit Board(BoardSettings settings = {});
   ~Board();
@@ -94,19 +85,20 @@ class Board {
   // all of its time. Empty: sleeps are never cut.
   void watch_waits(std::function<bool()> keep_waiting) { keep_waiting_ = std::move(keep_waiting); }
 
-  std::uint64_t now_ns() const { return now_ns_; }
+  std::uint64_t now_ns() const override { return now_ns_; }
   // The board's time of day, in milliseconds since 1970: the settings' clock, run on
   // virtual time.
   std::uint64_t time_ms() const { return settings_.clock_ms + now_ns_ / 1'000'000; }
   // When the panel came up blank, on the same clock: when the board made it, or what its
   // state file says.
   std::uint64_t powered_since_ms() const;
-  // Moves the clock forward to `t` (never back); used by devices that hold the caller.
+  // Moves the clock forward to `t` (never back), as a replay does to a call's time.
   void advance_to(std::uint64_t t);
-  // The same, sleeping for real the scaled remainder when the speed factor is above 0.
-  void wait_until(std::uint64_t t);
+  // The same, sleeping for real the scaled remainder when the speed factor is above 0: for
+  // a device that holds the caller.
+  void wait_until(std::uint64_t t) override;
   // How long one SPI byte takes at the clock rate of the last SPI set-up.
-  std::uint64_t spi_byte_ns() const { return spi_byte_ns_; }
+  std::uint64_t spi_byte_ns() const override { return spi_byte_ns_; }
   int output_level(int pin) const;  // last level written, -1 if never written
   const std::vector<Event>& events() const { return events_; }
   void clear_events() { events_.clear(); }

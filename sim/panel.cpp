@@ -56,8 +56,8 @@ std::uint64_t busy_duration(RefreshKind kind) {
 
 }  // namespace
 
-Panel::Panel(Board& board, PanelOptions options)
-    : board_(board),
+Panel::Panel(Clock& clock, PanelOptions options)
+    : clock_(clock),
       black_(kBlankBlackMemory),
       red_{},
       options_(options),
@@ -167,7 +167,7 @@ int Panel::line_level(int pin, std::uint64_t now) {
     return 1;
   }
   if (now < busy_until_) {
-    board_.wait_until(busy_until_);  // the caller would spin until then: skip to it
+    clock_.wait_until(busy_until_);  // the caller would spin until then: skip to it
     return 1;
   }
   return 0;
@@ -198,7 +198,7 @@ std::uint8_t Panel::spi_byte(std::uint8_t byte, std::uint64_t now) {
   if (!line_observers_.empty()) [[unlikely]] {
     settle(now);
     for (PanelObserver* o : line_observers_) {
-      o->byte_clocked(byte, now, board_.spi_byte_ns());
+      o->byte_clocked(byte, now, clock_.spi_byte_ns());
     }
   }
   if (cs_ == 0 && rst_ != 0 && now >= busy_until_ && !asleep_) [[likely]] {
@@ -408,7 +408,7 @@ inline void Panel::store(std::uint8_t byte, std::uint64_t now) {
 void Panel::software_reset(std::uint64_t now) {
   regs_ = kRegisterDefaults;
   update_control_set_ = false;
-  const std::uint64_t done = now + board_.spi_byte_ns();
+  const std::uint64_t done = now + clock_.spi_byte_ns();
   hold_busy(done, done + kBusyDurations.software_reset_ns);
 }
 
@@ -421,7 +421,7 @@ void Panel::activate(std::uint64_t now) {
   }
   const std::uint8_t control = regs_.update_control;
   const RefreshKind kind = refresh_kind(control);
-  const std::uint64_t start = now + board_.spi_byte_ns();
+  const std::uint64_t start = now + clock_.spi_byte_ns();
   const std::uint64_t duration = busy_duration(kind);
   hold_busy(start, start + duration);
 
@@ -482,7 +482,7 @@ void Panel::show_partial(BoxAround& changed, Ghosts& ghosts) {
 void Panel::enter_deep_sleep(std::uint64_t now) {
   asleep_ = true;
   if (!line_observers_.empty()) {
-    signal(Line::kBusy, 1, now + board_.spi_byte_ns());
+    signal(Line::kBusy, 1, now + clock_.spi_byte_ns());
     busy_signalled_high_ = true;
   }
   busy_until_ = kForever;
@@ -548,7 +548,7 @@ void Panel::finish() {
     return;
   }
   finished_ = true;
-  const std::uint64_t now = board_.now_ns();
+  const std::uint64_t now = clock_.now_ns();
   end_command(now);  // a memory write closes; a command still short of its data is reported
   close_report_run();
   settle(now);

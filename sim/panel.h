@@ -8,9 +8,10 @@
 #include <cstdint>
 #include <vector>
 
-#include "sim/board.h"
+#include "sim/device.h"
 #include "sim/frame.h"
 #include "sim/observer.h"
+#include "sim/panel_options.h"
 #include "sim/panel_state.h"
 #include "sim/picture.h"
 #include "sim/registers.h"
@@ -18,16 +19,10 @@
 
 namespace epdsim {
 
-struct PanelOptions {
-  // Keep every frame shown and every refresh in memory (tests); a long run keeps none.
-  bool keep_frames = false;
-  PartialModel partial = PartialModel::kCopy;
-  std::uint64_t powered_since_ms = 0;  // when it came up blank, on the board's clock
-};
-
 class Panel final : public Device {
  public:
-  Panel(Board& board, PanelOptions options);
+  // The panel runs on `clock`, which must outlive it.
+  Panel(Clock& clock, PanelOptions options);
   Panel(const Panel&) = delete;
   Panel& operator=(const Panel&) = delete;
 
@@ -90,7 +85,7 @@ class Panel final : public Device {
   void report_ghosts(const BoxAround& ghosts, std::uint64_t now);
   void close_report_run();
 
-  Board& board_;
+  Clock& clock_;
   std::vector<PanelObserver*> observers_;
   std::vector<PanelObserver*> line_observers_;  // those that want every line and byte
 

@@ -6,14 +6,9 @@
 #include <cstdint>
 #include <string>
 
-namespace epdsim {
+#include "sim/panel_options.h"
 
-// What the controller does with the red memory after a partial refresh. In display mode 2
-// the red memory is the previous picture: a partial refresh drives only the pixels whose
-// black and red bits differ. Some controllers copy the black memory into the red one after
-// the refresh (kCopy); others keep what was written into it (kKeep), so that a program that
-// never rewrites it leaves pixels of earlier windows on the panel.
-enum class PartialModel { kCopy, kKeep };
+namespace epdsim {
 
 // The largest speed factor: a thousand real seconds for every virtual one.
 inline constexpr double kMaxSpeed = 1000;

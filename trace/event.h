@@ -6,6 +6,8 @@
 #include <cstdint>
 #include <string>
 
+#include "panel/facts.h"
+
 namespace epdtrace {
 
 enum class Call : std::uint8_t {
@@ -40,7 +42,7 @@ inline constexpr std::size_t kMaxTraceLine = 80;
 inline constexpr std::uint64_t kLastTraceTime = 9'223'372'036'854'775'807u;
 
 // The highest pin of the board library's numbering that a trace line may name.
-inline constexpr int kMaxTracePin = 63;
+inline constexpr int kMaxTracePin = BOARD_PINS - 1;
 
 // Writes the event's trace line ("1000 spi 0 12 -> 00", no newline) into `out`, which holds
 // at least kMaxTraceLine bytes, and returns its length. Counted pauses have no trace line:

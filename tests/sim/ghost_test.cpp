@@ -10,6 +10,7 @@
 
 #include "demo/demo.h"
 #include "epd/2in13_epd.h"
+#include "sim/board.h"
 #include "sim/panel.h"
 
 namespace {

@@ -7,6 +7,7 @@
 
 #include "epd/2in13_epd.h"
 #include "panel/facts.h"
+#include "sim/board.h"
 #include "sim/panel.h"
 
 namespace {
