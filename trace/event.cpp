@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "files/digits.h"
+#include "trace/grammar.h"
 
 namespace epdtrace {
 namespace {
@@ -38,42 +39,33 @@ const std::array<WriteLine, 2 * kPins>& write_lines() {
 
 constexpr char kSpiLine[] = " spi 0 00 -> 00";  // the channel at 5, the bytes at 7 and 13
 
-// Any call, field by field.
+// A field's value as the grammar writes it.
+char* put_field(char* p, Field field, std::int32_t value) {
+  const FieldForm& f = form_of(field);
+  if (f.base == 16) {
+    return epdfile::put_hex2(p, static_cast<std::uint8_t>(value));
+  }
+  if (f.high > kInt32Max) {
+    return epdfile::put_decimal(p, static_cast<std::uint32_t>(value));
+  }
+  return epdfile::put_signed(p, value);
+}
+
+// Any call, field by field, as its shape gives them.
 char* put_any_call(const Event& e, char* p) {
-  using epdfile::put_decimal;
-  using epdfile::put_hex2;
-  using epdfile::put_signed;
-  using epdfile::put_text;
-  switch (e.call) {
-    case Call::kSetup:
-      p = put_signed(put_text(p, " setup -> "), e.result);
-      break;
-    case Call::kPinMode:
-      p = put_signed(put_text(put_signed(put_text(p, " pinMode "), e.a), " "), e.b);
-      break;
-    case Call::kPullUpDn:
-      p = put_signed(put_text(put_signed(put_text(p, " pullUpDnControl "), e.a), " "), e.b);
-      break;
-    case Call::kSpiSetup:
-      p = put_signed(put_text(p, " spiSetup "), e.a);
-      p = put_signed(put_text(put_signed(put_text(p, " "), e.b), " -> "), e.result);
-      break;
-    case Call::kWrite:
-      p = put_signed(put_text(put_signed(put_text(p, " write "), e.a), " "), e.b);
-      break;
-    case Call::kRead:
-      p = put_signed(put_text(put_signed(put_text(p, " read "), e.a), " -> "), e.result);
-      break;
-    case Call::kSpi:
-      p = put_text(put_signed(put_text(p, " spi "), e.a), " ");
-      p = put_hex2(put_text(put_hex2(p, static_cast<std::uint8_t>(e.b)), " -> "),
-                   static_cast<std::uint8_t>(e.result));
-      break;
-    case Call::kDelay:
-      p = put_decimal(put_text(p, " delay "), static_cast<std::uint32_t>(e.a));
-      break;
-    case Call::kCountedPause:
-      break;
+  if (e.call == Call::kCountedPause) {
+    return p;
+  }
+  const Shape& shape = shape_of(e.call);
+  *p++ = ' ';
+  p = epdfile::put_text(p, shape.name);
+  const std::int32_t args[] = {e.a, e.b};
+  for (int i = 0; i < shape.args; ++i) {
+    *p++ = ' ';
+    p = put_field(p, shape.arg[i], args[i]);
+  }
+  if (shape.has_result) {
+    p = put_field(epdfile::put_text(p, " -> "), shape.result, e.result);
   }
   return p;
 }

@@ -1,84 +1,16 @@
 #include "trace/reader.h"
 
-#include <array>
 #include <bit>
 #include <charconv>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
-#include <limits>
 
 #include "files/printable.h"
+#include "trace/grammar.h"
 
 namespace epdtrace {
 namespace {
-
-// The kinds of field a trace line holds, each with its exact form and range.
-enum class Field : std::uint8_t { kPin, kMode, kPull, kChannel, kHz, kLevel, kByte, kMs, kResult };
-
-struct FieldInfo {
-  const char* what;  // for the message about a bad one
-  int base;
-  std::int64_t low;
-  std::int64_t high;
-  std::size_t digits;  // exactly this many, or 0 for any
-};
-
-constexpr std::int64_t kInt32Min = std::numeric_limits<std::int32_t>::min();
-constexpr std::int64_t kInt32Max = std::numeric_limits<std::int32_t>::max();
-
-// Indexed by Field.
-constexpr FieldInfo kFields[] = {
-    {"a pin from 0 to 63", 10, 0, kMaxTracePin, 0},
-    {"a pin mode, 0 or 1", 10, 0, 1, 0},
-    {"a pull from 0 to 2", 10, 0, 2, 0},
-    {"an SPI channel, 0 or 1", 10, 0, 1, 0},
-    {"a clock in Hz from 1 to 2147483647", 10, 1, kInt32Max, 0},
-    {"a level, 0 or 1", 10, 0, 1, 0},
-    {"a byte of two hexadecimal digits", 16, 0, 0xFF, 2},
-    {"milliseconds from 0 to 4294967295", 10, 0, std::numeric_limits<std::uint32_t>::max(), 0},
-    {"a result from -2147483648 to 2147483647", 10, kInt32Min, kInt32Max, 0},
-};
-
-// One call's line: the fields after its name, and the one after "->".
-struct Shape {
-  std::string_view name;
-  Call call;
-  int args;
-  Field arg[2];
-  bool has_result;
-  Field result;
-  const char* form;  // how the line reads
-};
-
-constexpr Shape kShapes[] = {
-    {"setup", Call::kSetup, 0, {}, true, Field::kResult, "T setup -> RESULT"},
-    {"pinMode", Call::kPinMode, 2, {Field::kPin, Field::kMode}, false, {}, "T pinMode PIN MODE"},
-    {"pullUpDnControl",
-     Call::kPullUpDn,
-     2,
-     {Field::kPin, Field::kPull},
-     false,
-     {},
-     "T pullUpDnControl PIN PULL"},
-    {"spiSetup",
-     Call::kSpiSetup,
-     2,
-     {Field::kChannel, Field::kHz},
-     true,
-     Field::kResult,
-     "T spiSetup CHANNEL HZ -> RESULT"},
-    {"write", Call::kWrite, 2, {Field::kPin, Field::kLevel}, false, {}, "T write PIN LEVEL"},
-    {"read", Call::kRead, 1, {Field::kPin}, true, Field::kLevel, "T read PIN -> LEVEL"},
-    {"spi",
-     Call::kSpi,
-     2,
-     {Field::kChannel, Field::kByte},
-     true,
-     Field::kByte,
-     "T spi CHANNEL SENT -> RECEIVED"},
-    {"delay", Call::kDelay, 1, {Field::kMs}, false, {}, "T delay MS"},
-};
 
 // Spaces, tabs and the other control characters end a field: one comparison a character.
 // Only spaces, tabs and carriage returns are allowed between fields; the cursor notes any
@@ -174,7 +106,7 @@ bool parse_decimal(std::string_view text, bool negative_allowed, std::int64_t& v
 
 // The value of a field in its exact form, or false.
 bool field_value(std::string_view text, Field field, std::int32_t& out) {
-  const FieldInfo& f = kFields[static_cast<int>(field)];
+  const FieldForm& f = form_of(field);
   if (f.base == 10 && text.size() == 1) {  // most pins, levels and modes
     const int digit = text[0] - '0';
     if (digit < 0 || digit > 9 || digit < f.low || digit > f.high) {
@@ -252,36 +184,36 @@ void bad(TraceLine& line, std::string problem) {
 
 // The shape of a call's name: told apart by its length and first letter, then checked.
 const Shape* find_shape(std::string_view name) {
-  int index = -1;
+  Call call;
   switch (name.size()) {
     case 3:  // spi
-      index = 6;
+      call = Call::kSpi;
       break;
     case 4:  // read
-      index = 5;
+      call = Call::kRead;
       break;
     case 5:  // setup, write, delay
-      index = name[0] == 's' ? 0 : name[0] == 'w' ? 4 : 7;
+      call = name[0] == 's' ? Call::kSetup : name[0] == 'w' ? Call::kWrite : Call::kDelay;
       break;
     case 7:  // pinMode
-      index = 1;
+      call = Call::kPinMode;
       break;
     case 8:  // spiSetup
-      index = 3;
+      call = Call::kSpiSetup;
       break;
     case 15:  // pullUpDnControl
-      index = 2;
+      call = Call::kPullUpDn;
       break;
     default:
       return nullptr;
   }
-  const Shape& shape = kShapes[index];
+  const Shape& shape = shape_of(call);
   return name == shape.name ? &shape : nullptr;
 }
 
 // Out of the way of the lines that are good.
 [[gnu::noinline]] void bad_field(std::string_view text, Field field, TraceLine& line) {
-  bad(line, "'" + epdfile::printable(text) + "' is not " + kFields[static_cast<int>(field)].what);
+  bad(line, "'" + epdfile::printable(text) + "' is not " + field_description(field));
 }
 
 // Puts the value of `text` as `field` into `out`, or says what is wrong with it.

@@ -9,12 +9,15 @@
 #include <iterator>
 #include <random>
 #include <sstream>
+#include <string>
+#include <vector>
 
 #include "epd/2in13_epd.h"
 #include "sim/panel.h"
 #include "sim/replay.h"
 #include "tests/sim/traces.h"
 #include "tests/support/temp_dir.h"
+#include "trace/grammar.h"
 #include "trace/reader.h"
 
 namespace {
@@ -183,6 +186,28 @@ TEST(TraceReader, EveryLineReadsAsItDoesAloneWhereverItLies) {
     }
   }
   EXPECT_EQ(reader.next(), nullptr);
+}
+
+// The README's table of trace lines is the grammar the reader and the writer share.
+TEST(TraceLines, TheReadmesTableIsTheGrammar) {
+  std::ifstream readme(fs::path(EPD_SOURCE_DIR) / "README.md");
+  std::vector<std::string> rows;
+  bool in_section = false;
+  bool in_code = false;  // where a line of # is no heading
+  for (std::string line; std::getline(readme, line);) {
+    if (line.starts_with("```")) {
+      in_code = !in_code;
+    } else if (line.starts_with("#") && !in_code) {
+      in_section = line == "### Trace format";
+    } else if (in_section && line.starts_with("| `T ")) {
+      rows.push_back(line.substr(3, line.find('`', 3) - 3));
+    }
+  }
+  std::vector<std::string> forms;
+  for (const epdtrace::Shape& shape : epdtrace::kShapes) {
+    forms.emplace_back(shape.form);
+  }
+  EXPECT_EQ(rows, forms);
 }
 
 TEST(TraceReader, TimesNeverGoBackAndALongLineIsRefusedWithoutBeingKept) {
