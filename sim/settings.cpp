@@ -11,8 +11,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
-#include <initializer_list>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -78,22 +78,40 @@ std::string path_setting(const char* name) {
   return value ? value : "";
 }
 
+// The choice that `word` names, or nothing.
+template <typename T>
+std::optional<T> choice_named(std::span<const std::pair<const char*, T>> choices,
+                              std::string_view word) {
+  for (const auto& [name, choice] : choices) {
+    if (word == name) {
+      return choice;
+    }
+  }
+  return std::nullopt;
+}
+
+// The words of `choices`, as a message lists them: "copy or keep".
+template <typename T>
+std::string choice_names(std::span<const std::pair<const char*, T>> choices) {
+  std::string names;
+  for (const auto& choice : choices) {
+    names += (names.empty() ? "" : " or ") + std::string(choice.first);
+  }
+  return names;
+}
+
 // One of a few words.
 template <typename T>
-T choice_setting(const char* name, std::initializer_list<std::pair<const char*, T>> choices,
-                 T fallback, const char* fallback_name) {
+T choice_setting(const char* name, std::span<const std::pair<const char*, T>> choices, T fallback,
+                 const char* fallback_name) {
   const char* value = value_of(name);
   if (!value) {
     return fallback;
   }
-  std::string wanted;
-  for (const auto& [word, choice] : choices) {
-    if (trimmed(value) == word) {
-      return choice;
-    }
-    wanted += (wanted.empty() ? "" : " or ") + std::string(word);
+  if (const std::optional<T> choice = choice_named(choices, trimmed(value))) {
+    return *choice;
   }
-  malformed(name, value, wanted.c_str(), fallback_name);
+  malformed(name, value, choice_names(choices).c_str(), fallback_name);
   return fallback;
 }
 
@@ -144,7 +162,18 @@ std::uint64_t clock_setting(const char* name) {
   return real_time_ms();
 }
 
+// The faults EPD_SIM_FAULT makes.
+constexpr std::pair<const char*, bool> kFaults[] = {{"setup", true}};
+
 }  // namespace
+
+std::optional<PartialModel> partial_model_named(std::string_view name) {
+  return choice_named<PartialModel>(kPartialModelNames, name);
+}
+
+std::string partial_model_names() {
+  return choice_names<PartialModel>(kPartialModelNames);
+}
 
 BoardSettings BoardSettings::from_environment() {
   BoardSettings s;
@@ -157,14 +186,14 @@ BoardSettings BoardSettings::from_environment() {
   s.out_dir = path_setting("EPD_SIM_OUT");
   s.log_path = path_setting("EPD_SIM_LOG");
   s.vcd_path = path_setting("EPD_SIM_VCD");
-  s.partial = choice_setting("EPD_SIM_PARTIAL",
-                             {{"copy", PartialModel::kCopy}, {"keep", PartialModel::kKeep}},
-                             PartialModel::kCopy, "copy");
+  s.partial =
+      choice_setting<PartialModel>("EPD_SIM_PARTIAL", kPartialModelNames,
+                                   kPartialModelNames[0].second, kPartialModelNames[0].first);
   s.state_path = path_setting("EPD_SIM_STATE");
   s.clock_ms = clock_setting("EPD_SIM_CLOCK");
   s.preview = flag_setting("EPD_SIM_PREVIEW", isatty(STDERR_FILENO) == 1);
   s.console = true;
-  s.fail_setup = choice_setting("EPD_SIM_FAULT", {{"setup", true}}, false, "no fault");
+  s.fail_setup = choice_setting<bool>("EPD_SIM_FAULT", kFaults, false, "no fault");
   return s;
 }
 

@@ -4,7 +4,10 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
+#include <string_view>
+#include <utility>
 
 #include "sim/panel_options.h"
 
@@ -12,6 +15,16 @@ namespace epdsim {
 
 // The largest speed factor: a thousand real seconds for every virtual one.
 inline constexpr double kMaxSpeed = 1000;
+
+// The partial models by the names that EPD_SIM_PARTIAL and epd-replay --partial take; the
+// first is the default.
+inline constexpr std::pair<const char*, PartialModel> kPartialModelNames[] = {
+    {"copy", PartialModel::kCopy}, {"keep", PartialModel::kKeep}};
+
+// The model of that name, or nothing.
+std::optional<PartialModel> partial_model_named(std::string_view name);
+// The names, as a message lists them: "copy or keep".
+std::string partial_model_names();
 
 struct BoardSettings {
   std::string trace_path;      // EPD_SIM_TRACE or EPD_TRACE: write every call to this file

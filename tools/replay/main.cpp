@@ -9,6 +9,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <optional>
 #include <string>
 
 #include "files/path_clash.h"
@@ -77,12 +78,13 @@ std::string parse_arguments(int argc, char** argv, Options& o) {
     } else if (arg == "--state") {
       o.settings.state_path = argv[++i];
     } else if (arg == "--partial") {
-      const std::string model = argv[++i];
-      if (model != "copy" && model != "keep") {
-        return "--partial takes copy or keep, not '" + epdfile::printable(model) + "'";
+      const std::string name = argv[++i];
+      const std::optional<epdsim::PartialModel> model = epdsim::partial_model_named(name);
+      if (!model) {
+        return "--partial takes " + epdsim::partial_model_names() + ", not '" +
+               epdfile::printable(name) + "'";
       }
-      o.settings.partial =
-          model == "keep" ? epdsim::PartialModel::kKeep : epdsim::PartialModel::kCopy;
+      o.settings.partial = *model;
     } else if (arg == "--preview") {
       o.settings.preview = true;
     } else if (arg == "--lenient") {
