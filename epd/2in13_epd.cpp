@@ -261,9 +261,10 @@ void Epaper_READBUSY(void) {
       continue;
     }
     if (busy_clock() - since >= epd::kBusyWarningMs) {
-      std::fputs("epd: the panel has been busy for 60 s; check the wiring of " EPD_BUSY_LINE_NAME
-                 " and the panel's power\n",
-                 stderr);
+      std::fprintf(stderr,
+                   "epd: the panel has been busy for %u s; check the wiring of " EPD_BUSY_LINE_NAME
+                   " and the panel's power\n",
+                   static_cast<unsigned>(epd::kBusyWarningMs / 1000));
       warned = true;
     }
   }

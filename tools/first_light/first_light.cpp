@@ -40,10 +40,12 @@ constexpr const char* kIfBlank =
     "  - see what was sent: EPD_TRACE=first-light.trace epd-first-light, then on any machine\n"
     "    epd-replay first-light.trace --out frames, and open frames/index.html.\n";
 
-constexpr const char* kStuckBusy =
-    "epd-first-light: the panel was still busy after 60 s: its busy line stays high. Check\n"
-    "BUSY on header pin 18 (GPIO 24), RST on pin 11, and the panel's power (VCC on 3.3 V,\n"
-    "pin 1 or 17; GND).\n";
+std::string stuck_busy() {
+  return "epd-first-light: the panel was still busy after " + std::to_string(kTimeout.count()) +
+         " s: its busy line stays high. Check\n"
+         "BUSY on header pin 18 (GPIO 24), RST on pin 11, and the panel's power (VCC on 3.3 V,\n"
+         "pin 1 or 17; GND).\n";
+}
 
 std::string seconds(std::chrono::milliseconds time) {
   char text[32];
@@ -82,7 +84,7 @@ int run(const std::vector<std::string>& args, std::ostream& out, std::ostream& e
          "of flicker\nin black, white and red.\n";
   out.flush();
 
-  const epdshow::Watchdog watchdog(kTimeout, kStuckBusy, kTimedOut);
+  const epdshow::Watchdog watchdog(kTimeout, stuck_busy(), kTimedOut);
   // Asked first, so that a failure stops the run before anything goes to the panel.
   const int setup = wiringPiSetup();
   if (setup < 0) {
