@@ -7,7 +7,7 @@
 #include <cstring>
 #include <fstream>
 
-#include "files/digits.h"
+#include "text/digits.h"
 
 namespace epdfile {
 namespace {
@@ -42,7 +42,7 @@ std::string check_line(std::string_view text) {
   std::string line(kCheck);
   for (int shift = 24; shift >= 0; shift -= 8) {
     char two[2];
-    put_hex2(two, static_cast<std::uint8_t>(crc >> shift));
+    epdtext::put_hex2(two, static_cast<std::uint8_t>(crc >> shift));
     line.append(two, 2);
   }
   return line + "\n";
@@ -100,7 +100,7 @@ void RecordWriter::bytes(std::string_view name, const std::uint8_t* data, std::s
   text_.append(name);
   for (std::size_t i = 0; i < size; ++i) {
     char two[3] = {' '};
-    put_hex2(two + 1, data[i]);
+    epdtext::put_hex2(two + 1, data[i]);
     text_.append(two, 3);
   }
   text_.append("\n");
@@ -111,7 +111,7 @@ void RecordWriter::hex_block(std::string_view name, const std::uint8_t* data, st
   text_.append(name).append("\n");
   for (std::size_t i = 0; i < size; ++i) {
     char two[2];
-    put_hex2(two, data[i]);
+    epdtext::put_hex2(two, data[i]);
     text_.append(two, 2);
     if ((i + 1) % per_line == 0 || i + 1 == size) {
       text_.append("\n");

@@ -3,7 +3,7 @@
 #include <array>
 #include <cstring>
 
-#include "files/digits.h"
+#include "text/digits.h"
 #include "trace/grammar.h"
 
 namespace epdtrace {
@@ -25,8 +25,8 @@ const std::array<WriteLine, 2 * kPins>& write_lines() {
     for (int pin = 0; pin < kPins; ++pin) {
       for (int level = 0; level < 2; ++level) {
         WriteLine& line = table[static_cast<std::size_t>(2 * pin + level)];
-        char* end = epdfile::put_text(line.text, " write ");
-        end = epdfile::put_signed(end, pin);
+        char* end = epdtext::put_text(line.text, " write ");
+        end = epdtext::put_signed(end, pin);
         *end++ = ' ';
         *end++ = static_cast<char>('0' + level);
         line.length = static_cast<std::uint8_t>(end - line.text);
@@ -43,12 +43,12 @@ constexpr char kSpiLine[] = " spi 0 00 -> 00";  // the channel at 5, the bytes a
 char* put_field(char* p, Field field, std::int32_t value) {
   const FieldForm& f = form_of(field);
   if (f.base == 16) {
-    return epdfile::put_hex2(p, static_cast<std::uint8_t>(value));
+    return epdtext::put_hex2(p, static_cast<std::uint8_t>(value));
   }
   if (f.high > kInt32Max) {
-    return epdfile::put_decimal(p, static_cast<std::uint32_t>(value));
+    return epdtext::put_decimal(p, static_cast<std::uint32_t>(value));
   }
-  return epdfile::put_signed(p, value);
+  return epdtext::put_signed(p, value);
 }
 
 // Any call, field by field, as its shape gives them.
@@ -58,14 +58,14 @@ char* put_any_call(const Event& e, char* p) {
   }
   const Shape& shape = shape_of(e.call);
   *p++ = ' ';
-  p = epdfile::put_text(p, shape.name);
+  p = epdtext::put_text(p, shape.name);
   const std::int32_t args[] = {e.a, e.b};
   for (int i = 0; i < shape.args; ++i) {
     *p++ = ' ';
     p = put_field(p, shape.arg[i], args[i]);
   }
   if (shape.has_result) {
-    p = put_field(epdfile::put_text(p, " -> "), shape.result, e.result);
+    p = put_field(epdtext::put_text(p, " -> "), shape.result, e.result);
   }
   return p;
 }
@@ -81,8 +81,8 @@ char* put_trace_call(const Event& e, char* p) {
   if (e.call == Call::kSpi && (e.a == 0 || e.a == 1)) {
     std::memcpy(p, kSpiLine, sizeof kSpiLine - 1);
     p[5] = static_cast<char>('0' + e.a);
-    epdfile::put_hex2(p + 7, static_cast<std::uint8_t>(e.b));
-    epdfile::put_hex2(p + 13, static_cast<std::uint8_t>(e.result));
+    epdtext::put_hex2(p + 7, static_cast<std::uint8_t>(e.b));
+    epdtext::put_hex2(p + 13, static_cast<std::uint8_t>(e.result));
     return p + sizeof kSpiLine - 1;
   }
   return put_any_call(e, p);
@@ -93,7 +93,7 @@ std::size_t format_trace_line(const Event& e, char* out) {
     out[0] = '\0';
     return 0;
   }
-  return static_cast<std::size_t>(put_trace_call(e, epdfile::put_decimal(out, e.time_ns)) - out);
+  return static_cast<std::size_t>(put_trace_call(e, epdtext::put_decimal(out, e.time_ns)) - out);
 }
 
 std::string trace_line(const Event& event) {

@@ -8,8 +8,8 @@
 #include <optional>
 #include <string>
 
-#include "files/digits.h"
 #include "files/output_file.h"
+#include "text/digits.h"
 #include "trace/event.h"
 
 namespace epdtrace {
@@ -58,7 +58,7 @@ class TraceWriter {
   static constexpr std::size_t kBlockBytes = epdfile::kWriteBlockBytes;
   std::unique_ptr<char[]> block_ = std::make_unique<char[]>(kBlockBytes);
   std::size_t used_ = 0;
-  epdfile::RisingDecimal time_;
+  epdtext::RisingDecimal time_;
   const char* who_;
   Times times_;
   std::optional<std::uint64_t> origin_ns_;

@@ -6,10 +6,10 @@
 #include <memory>
 #include <string>
 
-#include "files/digits.h"
 #include "files/output_file.h"
 #include "sim/observer.h"
 #include "sim/outputs/failed_outputs.h"
+#include "text/digits.h"
 
 namespace epdsim {
 
@@ -50,7 +50,7 @@ class VcdWriter final : public PanelObserver {
   static constexpr std::size_t kStampBytes = 2 + 20 + 20;  // "#", the time, "\n", and room
   std::unique_ptr<char[]> block_ = std::make_unique<char[]>(kBlockBytes);
   std::size_t used_ = 0;
-  epdfile::RisingDecimal stamp_;
+  epdtext::RisingDecimal stamp_;
   std::uint64_t last_time_ = 0;
   char level_[kSignalCount];
   std::uint64_t sixteenths_[17] = {};  // k / 16 of a byte of sixteenths_of_ ns

@@ -7,18 +7,18 @@
 #include <random>
 #include <string>
 
-#include "files/digits.h"
+#include "text/digits.h"
 
 namespace {
 
 std::string decimal(std::uint64_t value) {
   char out[24];
-  return std::string(out, epdfile::put_decimal(out, value));
+  return std::string(out, epdtext::put_decimal(out, value));
 }
 
 std::string signed_decimal(std::int32_t value) {
   char out[24];
-  return std::string(out, epdfile::put_signed(out, value));
+  return std::string(out, epdtext::put_signed(out, value));
 }
 
 TEST(Digits, DecimalsAreWhatToStringWrites) {
@@ -32,12 +32,12 @@ TEST(Digits, DecimalsAreWhatToStringWrites) {
     EXPECT_EQ(signed_decimal(v), std::to_string(v));
   }
   char out[2];
-  epdfile::put_hex2(out, 0xA5);
+  epdtext::put_hex2(out, 0xA5);
   EXPECT_EQ(std::string(out, 2), "A5");
 }
 
 TEST(Digits, ARisingDecimalFollowsItsValueThroughEveryKindOfStep) {
-  epdfile::RisingDecimal rising;
+  epdtext::RisingDecimal rising;
   std::mt19937_64 random(1220);
   std::uint64_t value = 0;
   char out[40];

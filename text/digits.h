@@ -7,7 +7,7 @@
 #include <cstring>
 #include <string_view>
 
-namespace epdfile {
+namespace epdtext {
 
 // "00" to "99", two characters each.
 inline constexpr char kDigitPairs[] =
@@ -172,4 +172,4 @@ inline char* put_text(char* out, std::string_view text) {
   return out + text.size();
 }
 
-}  // namespace epdfile
+}  // namespace epdtext
