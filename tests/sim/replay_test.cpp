@@ -188,19 +188,24 @@ TEST(TraceReader, EveryLineReadsAsItDoesAloneWhereverItLies) {
   EXPECT_EQ(reader.next(), nullptr);
 }
 
-// The README's table of trace lines is the grammar the reader and the writer share.
-TEST(TraceLines, TheReadmesTableIsTheGrammar) {
-  std::ifstream readme(fs::path(EPD_SOURCE_DIR) / "README.md");
+// The documentation's table of trace lines is the grammar the reader and the writer share:
+// its rows are the lines that start "| `T ", in the README or a page under docs/.
+TEST(TraceLines, TheDocumentedTableIsTheGrammar) {
+  const fs::path top(EPD_SOURCE_DIR);
+  std::vector<fs::path> pages{top / "README.md"};
+  if (fs::is_directory(top / "docs")) {
+    for (const fs::directory_entry& entry : fs::directory_iterator(top / "docs")) {
+      if (entry.path().extension() == ".md")
+        pages.push_back(entry.path());
+    }
+    std::sort(pages.begin() + 1, pages.end());
+  }
   std::vector<std::string> rows;
-  bool in_section = false;
-  bool in_code = false;  // where a line of # is no heading
-  for (std::string line; std::getline(readme, line);) {
-    if (line.starts_with("```")) {
-      in_code = !in_code;
-    } else if (line.starts_with("#") && !in_code) {
-      in_section = line == "### Trace format";
-    } else if (in_section && line.starts_with("| `T ")) {
-      rows.push_back(line.substr(3, line.find('`', 3) - 3));
+  for (const fs::path& page : pages) {
+    std::ifstream text(page);
+    for (std::string line; std::getline(text, line);) {
+      if (line.starts_with("| `T "))
+        rows.push_back(line.substr(3, line.find('`', 3) - 3));
     }
   }
   std::vector<std::string> forms;
