@@ -77,12 +77,14 @@ double rss_kb() {
 }
 
 // The same picture shown from Python and from C, in turns: the figure is the median of
-// the pairs' ratios. From C the picture lies in memory as the converter reads it; from
-// Python it is a Pillow image, handed over as its pixels.
+// the pairs' ratios. Both start from its pixels in memory, a Pillow image in Python and
+// the same bytes in C.
 void BM_ShowFromPythonAgainstC(benchmark::State& state) {
-  const py::gil_scoped_acquire gil;
   py::dict& g = script();
-  const epdimg::PanelPicture picture = epdimg::read_panel_picture(EPD_BENCH_PICTURE, {});
+  const std::string pixels = g["picture"].attr("tobytes")().cast<std::string>();
+  const epdimg::PixelView view{
+      epdimg::kLandscapeWidth, epdimg::kLandscapeHeight, epdimg::PixelFormat::kRgb,
+      reinterpret_cast<const std::uint8_t*>(pixels.data()), 3 * epdimg::kLandscapeWidth};
   epdsim::Board::instance().reset({});
   const epdbench::QuietStdout quiet;  // the driver's set-up lines
   EPD_GPIO_Init();
@@ -94,8 +96,10 @@ void BM_ShowFromPythonAgainstC(benchmark::State& state) {
   double python_seconds = 0;
   for (auto _ : state) {
     const double python = seconds_of([&] { show(image); });
-    const double c = seconds_of(
-        [&] { epdshow::put_planes(epdimg::to_planes(epdimg::panel_inks(picture, {})), false); });
+    const double c = seconds_of([&] {
+      const epdimg::PanelPicture picture = epdimg::panel_picture(view, {});
+      epdshow::put_planes(epdimg::to_planes(epdimg::panel_inks(picture, {})), false);
+    });
     ratios.push_back(python / c);
     python_seconds += python;
   }
@@ -108,7 +112,6 @@ void BM_ShowFromPythonAgainstC(benchmark::State& state) {
 BENCHMARK(BM_ShowFromPythonAgainstC)->Iterations(200)->Unit(benchmark::kMillisecond);
 
 void BM_ConvertAgainstPillowsQuantize(benchmark::State& state) {
-  const py::gil_scoped_acquire gil;
   py::dict& g = script();
   const py::object convert = g["convert"];
   const py::object quantize = g["quantize"];
@@ -126,7 +129,6 @@ BENCHMARK(BM_ConvertAgainstPillowsQuantize)->Iterations(400)->Unit(benchmark::kM
 // Memory taken by the first thousand shows is the interpreter's and the allocator's warming
 // up; the next nine thousand must take none.
 void BM_TenThousandShows(benchmark::State& state) {
-  const py::gil_scoped_acquire gil;
   py::dict& g = script();
   const epdbench::QuietStdout quiet;
   const py::object panel = g["epd"].attr("Panel")("sim");

@@ -4,11 +4,6 @@
 
 namespace epdeither {
 
-Board& Board::instance() {
-  static Board board;
-  return board;
-}
-
 // The emulated board sleeps on its own, in slices: it asks this board's watch between them.
 void Board::use(epdsim::Board& board) {
   board.watch_waits([this] { return keep_waiting(); });
@@ -42,22 +37,8 @@ void Board::pull_up_dn(int pin, int pull) {
   on_board([=](auto& board) { board.pull_up_dn(pin, pull); });
 }
 
-void Board::write(int pin, int level) {
-  on_board([=](auto& board) { board.write(pin, level); });
-}
-
-// A line found high is a wait: the program reads until it falls.
-int Board::read(int pin) {
-  const int level = on_board(0, [=](auto& board) { return board.read(pin); });
-  return level != 0 && keep_waiting() ? level : 0;
-}
-
 int Board::spi_setup(int channel, int speed) {
   return on_board(-1, [=](auto& board) { return board.spi_setup(channel, speed); });
-}
-
-int Board::spi_data_rw(int channel, unsigned char* data, int len) {
-  return on_board(-1, [=](auto& board) { return board.spi_data_rw(channel, data, len); });
 }
 
 void Board::delay_ms(unsigned int ms) {

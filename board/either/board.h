@@ -22,7 +22,7 @@ namespace epdeither {
 class Board {
  public:
   // The board the C calls of board.h reach.
-  static Board& instance();
+  static Board& instance() { return instance_; }
 
   // The board that the calls reach from now on; it must outlive its use, and an emulated
   // board takes this board's watch for its sleeps. With none, every call does nothing and
@@ -75,9 +75,28 @@ class Board {
   }
   bool keep_waiting();
 
+  static Board instance_;
   std::variant<std::monostate, epdsim::Board*, epdlinux::Board*> board_;
   std::function<bool()> keep_waiting_;
   bool stopped_ = false;
 };
+
+inline Board Board::instance_;
+
+// The calls every byte of the program makes, inline: a full frame is 40000 of them.
+
+inline void Board::write(int pin, int level) {
+  on_board([=](auto& board) { board.write(pin, level); });
+}
+
+// A line found high is a wait: the program reads until it falls.
+inline int Board::read(int pin) {
+  const int level = on_board(0, [=](auto& board) { return board.read(pin); });
+  return level != 0 && keep_waiting() ? level : 0;
+}
+
+inline int Board::spi_data_rw(int channel, unsigned char* data, int len) {
+  return on_board(-1, [=](auto& board) { return board.spi_data_rw(channel, data, len); });
+}
 
 }  // namespace epdeither

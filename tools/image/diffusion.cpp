@@ -6,8 +6,10 @@
 // distance. Red is taken only where the picture's own colour has a red hue: there the
 // carried error may not turn red, and a red share that reaches a pixel without one goes
 // on as the grey of its luminance.
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
+#include <iterator>
 #include <vector>
 
 #include "tools/image/diffusion.h"
@@ -41,18 +43,14 @@ Target target_of(const Linear& colour) {
   return {closest_mix(colour, lab, allowance), allowance > 0};
 }
 
-Ink nearest_corner(InkMix m, bool red, const MixMetric& metric) {
-  Ink best = Ink::kWhite;
-  float best_d = metric.distance2(m, ink_alone(Ink::kWhite));
-  for (const Ink ink : kInks) {
-    if (ink == Ink::kRed && !red) {
-      continue;
-    }
-    const float d = metric.distance2(m, ink_alone(ink));
-    if (d < best_d) {
-      best = ink;
-      best_d = d;
-    }
+// The nearest of the inks the pixel may take; a tie goes to white, then to black.
+inline Ink nearest_corner(InkMix m, bool red, const MixMetric& metric) {
+  const float to_white = metric.distance2(m, ink_alone(Ink::kWhite));
+  const float to_black = metric.distance2(m, ink_alone(Ink::kBlack));
+  Ink best = to_black < to_white ? Ink::kBlack : Ink::kWhite;
+  const float best_d = to_black < to_white ? to_black : to_white;
+  if (red && metric.distance2(m, ink_alone(Ink::kRed)) < best_d) {
+    best = Ink::kRed;
   }
   return best;
 }
@@ -92,6 +90,11 @@ void find_targets(const LinearImage& image, std::vector<InkMix>& mix,
   red.resize(count);
   for (std::size_t i = 0; i < count; ++i) {
     const Linear& c = image.pixels[i];
+    if (i > 0 && same(c, image.pixels[i - 1])) {  // a run of one colour, as drawings have
+      mix[i] = mix[i - 1];
+      red[i] = red[i - 1];
+      continue;
+    }
     std::size_t slot = hash(c) & (size - 1);
     while (first[slot] != 0 && !same(image.pixels[first[slot] - 1], c)) {
       slot = (slot + 1) & (size - 1);
@@ -108,19 +111,36 @@ void find_targets(const LinearImage& image, std::vector<InkMix>& mix,
   }
 }
 
-}  // namespace
-
-InkImage diffuse_in_light(const LinearImage& image, Kernel kernel) {
+// The diffusion. Given a kernel known when compiling (an array), its shares are constants;
+// away from the picture's right, left and bottom edges they go without a bounds check. Each
+// pixel's shares are added as spread_error() adds them: the same sums, the same bits.
+template <typename Taps>
+InkImage diffuse_with(const LinearImage& image, const Taps& kernel) {
   std::vector<InkMix> carried;
   std::vector<std::uint8_t> may_take_red;
   find_targets(image, carried, may_take_red);
   const MixMetric metric = mix_metric();
   InkImage out(image.width, image.height);
+  int reach_left = 0;
+  int reach_right = 0;
+  int reach_down = 0;
+  for (const Spread& s : kernel) {
+    reach_left = std::max(reach_left, -s.dx);
+    reach_right = std::max(reach_right, s.dx);
+    reach_down = std::max(reach_down, s.dy);
+  }
+  const int width = image.width;
   for (int y = 0; y < image.height; ++y) {
-    for (int x = 0; x < image.width; ++x) {
-      const std::size_t i = static_cast<std::size_t>(y) * image.width + x;
+    const bool rows_below = y + reach_down < image.height;
+    for (int x = 0; x < width; ++x) {
+      const std::size_t i = static_cast<std::size_t>(y) * width + x;
       const bool red = may_take_red[i] != 0;
       const InkMix c = red ? carried[i] : metric.without_red(carried[i]);
+      if (c.red == 0 && (c.white == 1 || c.white == 0)) {
+        // White or black exactly, as most of a drawing is: that ink, and no error to pass on.
+        out.pixels[i] = c.white == 1 ? Ink::kWhite : Ink::kBlack;
+        continue;
+      }
       const Ink ink = nearest_corner(c, red, metric);
       out.pixels[i] = ink;
       const InkMix corner = ink_alone(ink);
@@ -128,12 +148,31 @@ InkImage diffuse_in_light(const LinearImage& image, Kernel kernel) {
       if (metric.distance2(error, {0, 0}) < kNegligible2) {
         continue;
       }
-      spread_error(carried, image.width, image.height, x, y, kernel, [&](InkMix& n, float w) {
+      const auto add_share = [&](InkMix& n, float w) {
         n = {n.white + error.white * w, n.red + error.red * w};
-      });
+      };
+      if (rows_below && x >= reach_left && x + reach_right < width) {
+        for (const Spread& s : kernel) {
+          add_share(carried[i + static_cast<std::size_t>(s.dy) * width + s.dx], s.weight);
+        }
+      } else {
+        spread_error(carried, width, image.height, x, y, kernel, add_share);
+      }
     }
   }
   return out;
+}
+
+}  // namespace
+
+InkImage diffuse_in_light(const LinearImage& image, Kernel kernel) {
+  if (kernel.data() == kFloydSteinberg && kernel.size() == std::size(kFloydSteinberg)) {
+    return diffuse_with(image, kFloydSteinberg);
+  }
+  if (kernel.data() == kAtkinson && kernel.size() == std::size(kAtkinson)) {
+    return diffuse_with(image, kAtkinson);
+  }
+  return diffuse_with(image, kernel);
 }
 
 }  // namespace epdimg
