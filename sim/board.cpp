@@ -90,7 +90,7 @@ void Board::reset(BoardSettings settings) {
   for (const std::string& path : refused) {
     failed_.incomplete(path);
   }
-  if (writes_anything(settings_)) {
+  if (settings_.catch_stop_signals && writes_anything(settings_)) {
     epdfile::catch_stop_signals(epdfile::OnStop::kFinishRun);
   }
   trace_.reset();

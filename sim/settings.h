@@ -49,6 +49,9 @@ struct BoardSettings {
   bool frames_at_end = false;  // the frames replace the old ones only when the run finishes
   bool preview = false;        // EPD_SIM_PREVIEW, else on when standard error is a terminal
   bool console = false;        // reports and the exit summary on standard error (the program's)
+  // Whether SIGINT, SIGTERM and SIGHUP, where left at their default, finish the outputs and
+  // end the run: a program's own way. An interpreter that hosts the board keeps its own.
+  bool catch_stop_signals = true;
 
   // Reads the EPD_SIM_* variables; a malformed value is reported on standard error and
   // left at its default. EPD_SIM_SPEED is a number from 0 to kMaxSpeed; EPD_SIM_CLOCK is a

@@ -103,7 +103,11 @@ Session::Session(BoardKind kind) : kind_(kind) {
   }
   epdeither::Board& board = epdeither::Board::instance();
   if (kind == BoardKind::kSim) {
-    sim_ = std::make_unique<epdsim::Board>(epdsim::BoardSettings::from_environment());
+    // Signals are the interpreter's: Ctrl-C is a KeyboardInterrupt, and SIGTERM and SIGHUP
+    // do what the script asked of them.
+    epdsim::BoardSettings settings = epdsim::BoardSettings::from_environment();
+    settings.catch_stop_signals = false;
+    sim_ = std::make_unique<epdsim::Board>(std::move(settings));
     board.use(*sim_);
   } else {
     linux_ = std::make_unique<epdlinux::Board>(epdlinux::system_kernel(),

@@ -5,6 +5,8 @@ At EPD_SIM_SPEED=1 the emulated panel takes its own time: 15 s for a full refres
 
 import os
 import signal
+import subprocess
+import sys
 import threading
 import time
 
@@ -85,3 +87,21 @@ def test_other_threads_go_on_while_the_panel_is_busy(real_time):
         ticker.join()
     during = [t for t in ticks if t > start + 0.05]
     assert len(during) > 20, "the ticker barely ran while the panel was busy"
+
+
+def test_the_interpreters_signals_stay_its_own(tmp_path):
+    """With outputs to finish, the emulator of a C program catches SIGTERM; in a script the
+    signal ends the interpreter as it always does, and Ctrl-C stays a KeyboardInterrupt."""
+    script = tmp_path / "script.py"
+    script.write_text(
+        "import os, signal, time\n"
+        "import epaper213 as epd\n"
+        "panel = epd.Panel()\n"
+        "assert signal.getsignal(signal.SIGINT) is signal.default_int_handler\n"
+        "os.kill(os.getpid(), signal.SIGTERM)\n"
+        "time.sleep(5)\n")
+    start = time.monotonic()
+    run = subprocess.run([sys.executable, script], capture_output=True,
+                         env={**os.environ, "EPD_SIM_OUT": str(tmp_path / "frames")})
+    assert run.returncode == -signal.SIGTERM, run.stderr.decode()
+    assert time.monotonic() - start < 4
