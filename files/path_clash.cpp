@@ -77,4 +77,9 @@ Clash RunPaths::add(const std::string& name, const std::string& path, PathUse us
   return {};
 }
 
+RunPaths& program_paths() {
+  static RunPaths paths;
+  return paths;
+}
+
 }  // namespace epdfile

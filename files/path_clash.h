@@ -57,4 +57,9 @@ class RunPaths {
   std::vector<Entry> entries_;
 };
 
+// The paths that the program itself reads and writes (epd-show's picture and state file),
+// added before its board starts: the emulated board, which runs inside the program, starts
+// its own comparison from them and refuses an output of its own on one of them.
+RunPaths& program_paths();
+
 }  // namespace epdfile

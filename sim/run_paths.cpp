@@ -36,7 +36,7 @@ void add_run_paths(const BoardSettings& settings, bool by_option, epdfile::RunPa
 
 std::vector<std::string> refuse_clashing_paths(BoardSettings& settings) {
   std::vector<std::string> refused;
-  epdfile::RunPaths paths;
+  epdfile::RunPaths paths = epdfile::program_paths();
   BoardSettings& s = settings;
   add_run_paths(s, false, paths, [&](const RunPath& p, const std::string& sentence) {
     std::fprintf(stderr, "epd-sim: %s: %s is left out\n", sentence.c_str(), p.variable);

@@ -30,8 +30,9 @@ extern const std::vector<RunPath> kRunPaths;
 void add_run_paths(const BoardSettings& settings, bool by_option, epdfile::RunPaths& paths,
                    const std::function<void(const RunPath&, const std::string&)>& clashed);
 
-// The emulator's way: each setting that clashes with an earlier one is said on standard
-// error, cleared, and returned for the summary's incomplete outputs.
+// The emulator's way: each setting that clashes with one of the program's own paths or
+// with an earlier setting is said on standard error, cleared, and returned for the
+// summary's incomplete outputs.
 std::vector<std::string> refuse_clashing_paths(BoardSettings& settings);
 
 }  // namespace epdsim

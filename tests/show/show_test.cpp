@@ -227,6 +227,44 @@ TEST_F(ShowTest, AWindowInTheNextRunGoesOntoThePictureShown) {
   EXPECT_TRUE(shown.pixels == expected.pixels);
 }
 
+// The picture is never written over: not as --update's state, nor by an output of the
+// emulated board; a state file named twice is kept once.
+TEST_F(ShowTest, ThePictureAndTheStateAreNeverAnOutputOfTheRun) {
+  const fs::path in = picture("in.png", 250, 122);
+  const std::vector<std::uint8_t> bytes = epdtest::read_bytes(in);
+  const std::string state = (work_ / "s").string();
+  struct Case {
+    std::vector<std::string> args;
+    std::vector<std::string> environment;
+    int status;
+    std::string said;  // a line of standard error
+  };
+  const Case cases[] = {
+      {{in.string(), "--update", "--state", in.string()},
+       {},
+       1,
+       "epd-show: --state " + in.string() + " is the same file as the picture " + in.string() +
+           "\n"},
+      {{in.string()},
+       {"EPD_SIM_TRACE=" + in.string()},
+       0,
+       "epd-sim: EPD_SIM_TRACE=" + in.string() + " is the same file as the picture " + in.string() +
+           ": EPD_SIM_TRACE is left out\n"},
+      {{in.string(), "--update", "--state", state},
+       {"EPD_SIM_STATE=" + state},
+       0,
+       "epd-sim: EPD_SIM_STATE=" + state + " is the same file as --state " + state +
+           ": EPD_SIM_STATE is left out\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.said);
+    const epdtest::ProcessRun r = show(c.args, c.environment);
+    EXPECT_EQ(r.status, c.status) << r.err;
+    EXPECT_NE(r.err.find(c.said), std::string::npos) << r.err;
+    EXPECT_EQ(epdtest::read_bytes(in), bytes);
+  }
+}
+
 TEST_F(ShowTest, HelpGoesToStandardOutput) {
   const epdtest::ProcessRun r = run_program(EPD_SHOW_TOOL, {"--help"});
   EXPECT_EQ(r.status, 0);

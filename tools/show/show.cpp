@@ -3,6 +3,8 @@
 #include <ostream>
 #include <utility>
 
+#include "files/path_clash.h"
+#include "files/printable.h"
 #include "tools/show/panel.h"
 #include "tools/show/show.h"
 #include "tools/show/update.h"
@@ -68,6 +70,20 @@ Request prepare(const Options& options) {
   }
 }
 
+// The picture and the state file, kept for the emulated board to compare its outputs with;
+// the sentence naming the two as one file, or "".
+std::string own_paths_clash(const Options& options, const std::string& state) {
+  epdfile::RunPaths& paths = epdfile::program_paths();
+  paths.add("the picture " + epdfile::printable(options.picture), options.picture,
+            epdfile::PathUse::kRead);
+  if (state.empty()) {
+    return "";
+  }
+  const std::string name = "--state " + epdfile::printable(state);
+  const epdfile::Clash clash = paths.add(name, state, epdfile::PathUse::kReadWrite);
+  return clash ? clash.sentence(name) : "";
+}
+
 }  // namespace
 
 int run(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
@@ -80,10 +96,14 @@ int run(const std::vector<std::string>& args, std::ostream& out, std::ostream& e
       out << usage();
       return kShown;
     }
-    request = prepare(options);
     if (options.update) {
       state = options.state.empty() ? default_state_path() : options.state;
     }
+    if (const std::string clash = own_paths_clash(options, state); !clash.empty()) {
+      err << "epd-show: " << clash << "\n";
+      return kBadRequest;
+    }
+    request = prepare(options);
   } catch (const std::exception& e) {
     err << "epd-show: " << e.what() << "\n";
     return kBadRequest;
