@@ -7,11 +7,11 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
-#include <regex>
 
 #include "files/output_file.h"
 #include "files/temporaries.h"
 #include "png/png_writer.h"
+#include "sim/outputs/frames_manifest.h"
 
 namespace epdsim {
 namespace {
@@ -61,27 +61,9 @@ std::vector<std::uint8_t> ghosts_png(const PixelMask& ghosts) {
 
 }  // namespace
 
-namespace {
-
-// The frames and pages an earlier run left, but not the lock, which this run holds.
-void remove_own_files(const std::string& dir) {
-  std::error_code error;
-  for (const fs::directory_entry& entry : fs::directory_iterator(dir, error)) {
-    const std::string name = entry.path().filename().string();
-    if (entry.is_regular_file() && FrameFolder::owns(name) &&
-        name != epdfile::FolderLock::kFileName) {
-      fs::remove(entry.path(), error);
-    }
-  }
-}
-
-}  // namespace
-
 bool FrameFolder::owns(std::string_view name) {
-  static const std::regex pattern(
-      "[0-9]{3,}-(full|fast|base|partial)(-ghosts)?\\.png|index(-[0-9]+)?\\.html");
-  return std::regex_match(name.begin(), name.end(), pattern) ||
-         name == epdfile::FolderLock::kFileName;
+  return frames_file_name(std::string(name)) || name == epdfile::FolderLock::kFileName ||
+         name == kFramesManifest;
 }
 
 std::unique_ptr<FrameFolder> FrameFolder::open(const std::string& dir, FramesPlaced placed,
@@ -101,6 +83,12 @@ std::unique_ptr<FrameFolder> FrameFolder::open(const std::string& dir, FramesPla
     return nullptr;
   }
   epdfile::remove_left_temporaries(dir, "", "epd-sim");
+  FolderClaim claim = claim_folder(dir);
+  if (!claim.refusal.empty()) {
+    failed.failed(dir, claim.refusal);
+    failed.incomplete(dir + " (refused: it holds files that are not the frames')");
+    return nullptr;
+  }
   std::string work_dir = dir;
   if (placed == FramesPlaced::kAtTheEnd) {
     std::string pattern = epdfile::temporary_pattern(dir + "/frames");
@@ -110,11 +98,13 @@ std::unique_ptr<FrameFolder> FrameFolder::open(const std::string& dir, FramesPla
       return nullptr;
     }
     work_dir = pattern;
-  } else {
-    remove_own_files(dir);
   }
   auto folder = std::make_unique<FrameFolder>(dir, work_dir, std::move(lock), failed);
   folder->made_dir_ = made;
+  folder->earlier_ = std::move(claim.earlier);
+  if (placed == FramesPlaced::kAsTheyCome) {
+    folder->replace_earlier_files();
+  }
   folder->write_page(true);
   return folder;
 }
@@ -172,13 +162,37 @@ bool FrameFolder::write(const std::string& file, const Encode& encode) {
   }
   if (!error.empty()) {
     failed_.failed(path, error);
+    return false;
   }
-  return error.empty();
+  if (work_dir_ == dir_) {
+    record(file);
+  }
+  return true;
+}
+
+// The earlier run's files go, and the list starts anew for this run's.
+void FrameFolder::replace_earlier_files() {
+  std::error_code error;
+  for (const std::string& name : earlier_) {
+    fs::remove(fs::path(dir_) / name, error);
+  }
+  earlier_.clear();
+  if (const std::string problem = manifest_.start(dir_); !problem.empty()) {
+    failed_.failed(dir_ + "/" + kFramesManifest, problem);
+  }
+}
+
+void FrameFolder::record(const std::string& file) {
+  if (const std::string problem = manifest_.add(file); !problem.empty()) {
+    failed_.failed(dir_ + "/" + kFramesManifest, problem);
+  }
 }
 
 void FrameFolder::add(const Frame& frame) {
   ++frames_shown_;
   PageEntry entry;
+  entry.number = frame.number;
+  entry.kind = refresh_name(frame.kind);
   entry.file = frame_file_name(frame);
   if (!write(entry.file, [&] { return frame_png(frame.picture); })) {
     pending_lines_.clear();
@@ -232,7 +246,8 @@ void FrameFolder::write_page(bool last) {
   const std::string path = work_dir_ + "/" + page_file(page_);
   const PagePlace place{.first_frame = page_first_frame_,
                         .previous = page_ > 1 ? page_file(page_ - 1) : "",
-                        .next = last ? "" : page_file(page_ + 1)};
+                        .next = last ? "" : page_file(page_ + 1),
+                        .running = last && !finished_};
   const auto put = [&](bool with_log) {
     const std::string page = page_html(entries_, place, with_log);
     return epdfile::write_whole_file(path, page.data(), page.size(), epdfile::Dash::kIsAFile,
@@ -248,6 +263,11 @@ void FrameFolder::write_page(bool last) {
   } else {
     failed_.failed(path, error);
     failed_.incomplete(dir_ + "/" + page_file(page_));
+    return;
+  }
+  if (page_ > pages_recorded_ && work_dir_ == dir_) {
+    record(page_file(page_));
+    pages_recorded_ = page_;
   }
 }
 
@@ -256,15 +276,18 @@ void FrameFolder::put_in_place() {
   if (work_dir_ == dir_) {
     return;
   }
-  remove_own_files(dir_);
+  replace_earlier_files();
   std::error_code error;
   for (const fs::directory_entry& entry : fs::directory_iterator(work_dir_, error)) {
-    const fs::path to = fs::path(dir_) / entry.path().filename();
+    const std::string name = entry.path().filename().string();
+    const fs::path to = fs::path(dir_) / name;
     std::error_code moved;
     fs::rename(entry.path(), to, moved);
     if (moved) {
       failed_.failed(to.string(), "cannot put the file in place: " + moved.message());
       failed_.incomplete(to.string());
+    } else {
+      record(name);
     }
   }
   fs::remove_all(work_dir_, error);
@@ -272,6 +295,7 @@ void FrameFolder::put_in_place() {
 }
 
 void FrameFolder::finished(const RunCounts&, std::uint64_t) {
+  finished_ = true;
   write_page(true);
   put_in_place();
   if (frames_written_ < frames_shown_) {

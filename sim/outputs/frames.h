@@ -3,7 +3,9 @@
 // of each refresh beside its frame: index.html, then index-2.html and on for a long run,
 // each of kFramesPerPage frames, so that a run of any length holds one page in memory.
 //
-// One run at a time holds the folder (its lock); a second leaves it alone. The frames go
+// A run removes only the files an earlier run listed as its own (frames_manifest.h), and
+// refuses a folder holding files named as its own that no run wrote. One run at a time holds
+// the folder (its lock); a second leaves it alone. The frames go
 // into the folder as they come, or, for a run that may yet be given up (a replay whose
 // trace may turn out bad), into a hidden work folder inside it, which replaces the old
 // frames only when the run finishes.
@@ -19,6 +21,7 @@
 
 #include "files/folder_lock.h"
 #include "sim/outputs/failed_outputs.h"
+#include "sim/outputs/frames_manifest.h"
 #include "sim/outputs/frames_page.h"
 #include "sim/outputs/log_lines.h"
 
@@ -38,11 +41,11 @@ class FrameFolder final : public LogLines {
   // A folder whose run never finished leaves the old frames as they were.
   ~FrameFolder() override;
 
-  static constexpr std::size_t kFramesPerPage = 500;
+  static constexpr std::size_t kFramesPerPage = epdsim::kFramesPerPage;
   // How often, at most, the page is rewritten during a run.
   static constexpr std::chrono::seconds kPageInterval{1};
   // Whether a file of this name in the folder is one a run writes or removes: a frame, an
-  // overlay, a page, the lock.
+  // overlay, a page, the lock, the list of the run's files.
   static bool owns(std::string_view name);
 
   std::string index_path() const { return dir_ + "/index.html"; }
@@ -65,6 +68,10 @@ class FrameFolder final : public LogLines {
   using Encode = std::function<std::vector<std::uint8_t>()>;
   bool write(const std::string& file, const Encode& encode);
   void put_in_place();
+  // Removes the earlier run's files and starts the list of this run's.
+  void replace_earlier_files();
+  // Lists a file that went into the folder.
+  void record(const std::string& file);
 
   std::string dir_;
   std::string work_dir_;  // where the files are written: dir_, or the hidden work folder
@@ -72,6 +79,10 @@ class FrameFolder final : public LogLines {
   FailedOutputs& failed_;
   bool page_written_ = false;
   bool made_dir_ = false;  // the run made the folder
+  bool finished_ = false;  // the run ended: the page no longer follows it
+  FramesManifest manifest_;
+  std::vector<std::string> earlier_;  // the files an earlier run put in the folder
+  int pages_recorded_ = 0;
   std::chrono::steady_clock::time_point page_time_;
   int frames_shown_ = 0;
   int frames_written_ = 0;

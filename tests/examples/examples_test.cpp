@@ -44,7 +44,7 @@ TEST_F(ExampleTest, HelloShowsItsPageWithOneFullRefresh) {
   const epdtest::ProcessRun r = run(EPD_HELLO, {});
   EXPECT_EQ(r.status, 0) << r.err;
   EXPECT_EQ(r.out, "Init gpio for wiringpi\r\n");
-  EXPECT_EQ(frames_.files(), (std::vector<std::string>{"001-full.png", "index.html"}));
+  EXPECT_EQ(frames_.visible_files(), (std::vector<std::string>{"001-full.png", "index.html"}));
   EXPECT_EQ(picture_difference(frame(1, "full"), kExpected / "hello.png"), "");
 }
 
@@ -64,7 +64,7 @@ TEST_F(ExampleTest, ClockRefreshesItsWindowOnceASecondForAMinute) {
     expected.push_back(frame_name(n, "partial"));
   }
   expected.push_back("index.html");
-  ASSERT_EQ(frames_.files(), expected);
+  ASSERT_EQ(frames_.visible_files(), expected);
 
   // 12:35:49, the minute's last second, in the frame of the page.
   EXPECT_EQ(picture_difference(frame(61, "partial"), kExpected / "clock-last.png"), "");

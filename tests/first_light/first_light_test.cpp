@@ -67,7 +67,7 @@ TEST_F(FirstLightRunTest, ShowsTheTestCardWithTheFullRefresh) {
   const epdtest::ProcessRun r = run({});
   ASSERT_EQ(r.status, 0) << r.err;
   EXPECT_NE(r.out.find("The panel shows the test card"), std::string::npos) << r.out;
-  ASSERT_EQ(frames_.files(), (std::vector<std::string>{"001-full.png", "index.html"}));
+  ASSERT_EQ(frames_.visible_files(), (std::vector<std::string>{"001-full.png", "index.html"}));
 
   epdimg::Planes card;
   std::copy(gImage_0, gImage_0 + card.black.size(), card.black.begin());
@@ -87,7 +87,7 @@ TEST_F(FirstLightRunTest, AFailedSetUpSendsNothingAndSaysWhatToCheck) {
   EXPECT_EQ(r.status, epdfirst::kSetupFailed);
   EXPECT_NE(r.err.find("the board set-up failed"), std::string::npos) << r.err;
   EXPECT_NE(r.err.find("enable SPI"), std::string::npos) << r.err;
-  const std::vector<std::string> files = frames_.files();
+  const std::vector<std::string> files = frames_.visible_files();
   EXPECT_EQ(std::count(files.begin(), files.end(), "001-full.png"), 0);
 }
 

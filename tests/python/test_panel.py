@@ -88,7 +88,7 @@ def test_the_emulators_outputs_are_in_place_when_the_panel_closes(monkeypatch, t
         panel.show(scene())
         panel.clear()
     assert sorted(p.name for p in (tmp_path / "frames").iterdir()) == [
-        "001-base.png", "002-base.png", "index.html"]
+        ".epd-sim-frames", "001-base.png", "002-base.png", "index.html"]
     first = Image.open(tmp_path / "frames" / "001-base.png")
     assert first.convert("RGB").tobytes() == epd.convert(scene()).convert("RGB").tobytes()
     assert "end: 2 refreshes shown" in (tmp_path / "run.log").read_text()

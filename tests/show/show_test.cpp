@@ -71,7 +71,7 @@ TEST_P(ShownTest, FrameIsTheConvertersPreview) {
   EXPECT_EQ(r.out, "Init gpio for wiringpi\r\n");
   std::vector<std::string> options = c.options;
   std::erase(options, "--fast");
-  EXPECT_EQ(frames_.files(), (std::vector<std::string>{c.frame, "index.html"}));
+  EXPECT_EQ(frames_.visible_files(), (std::vector<std::string>{c.frame, "index.html"}));
   EXPECT_EQ(epdtest::picture_difference(frames_ / c.frame, preview(in, options)), "");
 }
 
@@ -190,7 +190,7 @@ TEST_F(ShowTest, FailedBoardSetUpStopsTheRunBeforeThePanel) {
             "the panel\n");
   const auto calls = epdtest::read_bytes(trace);
   EXPECT_EQ(std::string(calls.begin(), calls.end()), "# epd-sim trace 1\n0 setup -> -1\n");
-  EXPECT_EQ(frames_.files(), std::vector<std::string>{"index.html"});
+  EXPECT_EQ(frames_.visible_files(), std::vector<std::string>{"index.html"});
 }
 
 // The panel at its own pace stays busy for seconds; the watchdog ends the run long before.
@@ -216,7 +216,7 @@ TEST_F(ShowTest, AWindowInTheNextRunGoesOntoThePictureShown) {
 
   ASSERT_EQ(r.status, 0) << r.err;
   EXPECT_NE(r.err.find(", 0 reports;"), std::string::npos) << r.err;
-  EXPECT_EQ(frames_.files(), (std::vector<std::string>{"002-partial.png", "index.html"}));
+  EXPECT_EQ(frames_.visible_files(), (std::vector<std::string>{"002-partial.png", "index.html"}));
   epdtest::RgbPicture expected = epdtest::read_rgb(preview(base, {}));
   for (int y = 10; y < 18; ++y) {
     for (int x = 100; x < 140; ++x) {

@@ -63,12 +63,15 @@ std::string text_of(const fs::path& path) {
   return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
-// The names of the files in a folder, sorted; none when there is no folder.
+// The names of the files in a folder, sorted, hidden ones left out; none when there is no
+// folder.
 std::vector<std::string> files_in(const fs::path& dir) {
   std::vector<std::string> names;
   std::error_code error;
   for (const fs::directory_entry& entry : fs::directory_iterator(dir, error)) {
-    names.push_back(entry.path().filename().string());
+    if (const std::string name = entry.path().filename().string(); !name.starts_with(".")) {
+      names.push_back(name);
+    }
   }
   std::sort(names.begin(), names.end());
   return names;

@@ -19,6 +19,7 @@
 #include "files/output_file.h"
 #include "panel/facts.h"
 #include "sim/outputs/frames.h"
+#include "sim/outputs/frames_manifest.h"
 #include "sim/outputs/preview.h"
 #include "tests/support/panel_script.h"
 #include "tests/support/temp_dir.h"
@@ -109,6 +110,7 @@ TEST(Frames, NamesCarryTheKindAndThePageShowsThemInOrder) {
   for (const char* left : {"009-full.png", "010-fast.png", "011-base.png", "012-partial.png",
                            "012-partial-ghosts.png", "1000-full.png", "index-2.html"}) {
     std::ofstream(dir / left) << "left by an earlier run";
+    std::ofstream(dir / epdsim::kFramesManifest, std::ios::app) << left << "\n";
   }
   std::ofstream(dir / "notes.txt") << "not ours";
   std::ofstream(dir / "012-partial.png.txt") << "not ours either";
@@ -126,9 +128,9 @@ TEST(Frames, NamesCarryTheKindAndThePageShowsThemInOrder) {
     files.push_back(entry.path().filename().string());
   }
   std::sort(files.begin(), files.end());
-  EXPECT_EQ(files, (std::vector<std::string>{"001-fast.png", "002-base.png", "003-partial.png",
-                                             "004-full.png", "012-partial.png.txt", "index.html",
-                                             "notes.txt"}));
+  EXPECT_EQ(files, (std::vector<std::string>{epdsim::kFramesManifest, "001-fast.png",
+                                             "002-base.png", "003-partial.png", "004-full.png",
+                                             "012-partial.png.txt", "index.html", "notes.txt"}));
   const std::string page = read_file(dir / "index.html");
   std::size_t at = 0;
   for (const char* want :
@@ -161,8 +163,9 @@ TEST(Frames, APartialFrameShowsWhatItChangedItsGhostsAndItsLogLines) {
     s.send(EPD_CMD_WRITE_BLACK, {0xFF});  // white again, but the red memory was kept
     refresh(s, EPD_UPDATE_PARTIAL);
   }
-  EXPECT_EQ(scratch.files(), (std::vector<std::string>{"001-partial.png", "002-partial-ghosts.png",
-                                                       "002-partial.png", "index.html"}));
+  EXPECT_EQ(scratch.visible_files(),
+            (std::vector<std::string>{"001-partial.png", "002-partial-ghosts.png",
+                                      "002-partial.png", "index.html"}));
   const std::string page = read_file(scratch / "index.html");
   // Memory row 10, pixel columns 16 to 23: landscape x 10, y 98 to 105, enlarged 3.
   EXPECT_NE(page.find("class=\"changed\" title=\"changed by this refresh\" "
@@ -170,7 +173,12 @@ TEST(Frames, APartialFrameShowsWhatItChangedItsGhostsAndItsLogLines) {
             std::string::npos)
       << page;
   EXPECT_NE(page.find("<img class=\"ghosts\" src=\"002-partial-ghosts.png\""), std::string::npos);
-  EXPECT_NE(page.find("8 ghost pixels"), std::string::npos);
+  EXPECT_NE(page.find("<label class=\"ghost-toggle\"><input type=\"checkbox\">show the 8 ghost "
+                      "pixels in green</label>"),
+            std::string::npos);
+  EXPECT_NE(page.find("<a class=\"partial ghosts\" href=\"#frame-2\">2 partial &middot; "
+                      "ghosts</a>"),
+            std::string::npos);
   const std::size_t second = page.find("<img src=\"002-partial.png\"");
   ASSERT_NE(second, std::string::npos);
   for (const char* line :
@@ -193,6 +201,35 @@ TEST(Frames, APartialFrameShowsWhatItChangedItsGhostsAndItsLogLines) {
 
 // A long run holds one page of frames at a time: the page fills, is written a last time
 // with the way to the next, and the next begins.
+// While the run lasts the page reloads itself; at the end it is still, with an index of its
+// frames to jump to, a switch for every ghost overlay and a legend of the folder's files.
+TEST(Frames, ThePageFollowsTheRunUntilItEnds) {
+  const epdtest::TempDir scratch;
+  epdsim::BoardSettings settings = epdtest::quiet_settings();
+  settings.out_dir = scratch.path().string();
+  const std::string follows = "location.reload()";
+  {
+    Stream s(settings);
+    EXPECT_NE(read_file(scratch / "index.html").find(follows), std::string::npos)
+        << "the page before the first frame";
+    refresh(s, EPD_UPDATE_FULL);
+    const std::string during = read_file(scratch / "index.html");
+    EXPECT_NE(during.find(follows), std::string::npos);
+    EXPECT_NE(during.find("The run goes on: this page follows it"), std::string::npos);
+    refresh(s, EPD_UPDATE_FAST);
+  }
+  const std::string page = read_file(scratch / "index.html");
+  EXPECT_EQ(page.find(follows), std::string::npos);
+  EXPECT_EQ(page.find("The run goes on"), std::string::npos);
+  for (const char* want :
+       {"<nav class=\"index\" id=\"index\"", "<a class=\"full\" href=\"#frame-1\">1 full</a>",
+        "<a class=\"fast\" href=\"#frame-2\">2 fast</a>", "<div class=\"shot\" id=\"frame-2\">",
+        "<input type=\"checkbox\" id=\"all-ghosts\">", "<dt>NNN-partial-ghosts.png</dt>",
+        "<dt>.epd-sim-frames</dt>", "<dt>.epd-lock</dt>"}) {
+    EXPECT_NE(page.find(want), std::string::npos) << want;
+  }
+}
+
 TEST(Frames, ALongRunsFramesGoOnPagesOfTheirOwn) {
   const epdtest::TempDir scratch;
   epdsim::BoardSettings settings = epdtest::quiet_settings();

@@ -18,6 +18,7 @@
 
 #include "files/folder_lock.h"
 #include "sim/board.h"
+#include "sim/outputs/frames_manifest.h"
 #include "tests/sim/traces.h"
 #include "tests/support/temp_dir.h"
 
@@ -113,7 +114,7 @@ TEST_F(ShellTest, APipedTraceReplaysAndABadOneLeavesTheEarlierOutputsAsTheyWere)
   ASSERT_EQ(shell(dir.path(), "$REPLAY good.trace --out keep --log keep.log").status, 0);
   const auto before = contents(dir / "keep");
   const std::string log = read_file(dir / "keep.log");
-  ASSERT_EQ(before.size(), 5u);  // the base map, three partial frames and the page
+  ASSERT_EQ(before.size(), 6u);  // the base map, three partial frames, the page, their list
 
   for (const char* how : {"cat bad.trace | $REPLAY /dev/stdin", "cat bad.trace | $REPLAY -",
                           "$REPLAY /dev/fd/3 3<bad.trace"}) {
@@ -273,6 +274,7 @@ TEST_F(ShellTest, OurToolsSayWhenTheirStandardOutputFailed) {
 TEST_F(ShellTest, ASecondRunLeavesAFolderThatAnotherHoldsAlone) {
   fs::create_directory(dir / "held");
   std::ofstream(dir / "held" / "001-full.png") << "the first run's";
+  std::ofstream(dir / "held" / epdsim::kFramesManifest) << "# the first run's\n001-full.png\n";
   {
     const epdfile::FolderLock first((dir / "held").string());
     ASSERT_TRUE(first.held());
@@ -288,7 +290,8 @@ TEST_F(ShellTest, ASecondRunLeavesAFolderThatAnotherHoldsAlone) {
         << second.err;
     EXPECT_EQ(read_file(dir / "held" / "001-full.png"), "the first run's");
   }
-  EXPECT_EQ(shell(dir.path(), "$REPLAY good.trace --out held").status, 0);
+  const ShellRun after = shell(dir.path(), "$REPLAY good.trace --out held");
+  EXPECT_EQ(after.status, 0) << after.err;
   EXPECT_EQ(temporaries(dir.path()), std::vector<std::string>());
 }
 

@@ -29,4 +29,10 @@ std::vector<std::string> TempDir::files() const {
   return names;
 }
 
+std::vector<std::string> TempDir::visible_files() const {
+  std::vector<std::string> names = files();
+  std::erase_if(names, [](const std::string& name) { return name.starts_with("."); });
+  return names;
+}
+
 }  // namespace epdtest

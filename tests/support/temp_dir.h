@@ -19,6 +19,9 @@ class TempDir {
   std::filesystem::path operator/(const std::string& name) const { return path_ / name; }
   // The names of the files in the folder, sorted.
   std::vector<std::string> files() const;
+  // The same as ls lists them: hidden ones (such as a frames folder's list of its files) left
+  // out.
+  std::vector<std::string> visible_files() const;
 
  private:
   std::filesystem::path path_;
