@@ -17,4 +17,11 @@ void Diagnostics::failure(std::string_view doing, std::string_view device, int e
   out_ << last_failure_ << '\n';
 }
 
+void Diagnostics::failure(std::string_view text) {
+  last_failure_ = "epd-linux: ";
+  last_failure_.append(text);
+  ++failures_;
+  out_ << last_failure_ << '\n';
+}
+
 }  // namespace epdlinux

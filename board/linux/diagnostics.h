@@ -16,6 +16,9 @@ class Diagnostics {
   void say(std::string_view text);
   // "epd-linux: cannot DOING DEVICE: ERROR; FIX", `error` an errno value.
   void failure(std::string_view doing, std::string_view device, int error, std::string_view fix);
+  // "epd-linux: TEXT" for a failure that no error number explains, such as a device not
+  // found: TEXT names what was looked for and what to do.
+  void failure(std::string_view text);
 
   // How many failures were told, and the line of the last one (without its newline), for a
   // caller that turns them into errors of its own.

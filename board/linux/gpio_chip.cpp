@@ -109,12 +109,12 @@ std::optional<OpenChip> find_by_label(Kernel& kernel, const std::string& setting
     diagnostics.failure("open", probe.refused_path, probe.refused_error,
                         chip_fix(probe.refused_error));
   } else if (setting.empty()) {
-    diagnostics.say("no GPIO chip labelled " + pi_labels() +
-                    " among /dev/gpiochip*: is this a Raspberry Pi? Name the chip with " +
-                    kChipVariable + " (a path such as /dev/gpiochip0, or its label)");
+    diagnostics.failure("no GPIO chip labelled " + pi_labels() +
+                        " among /dev/gpiochip*: is this a Raspberry Pi? Name the chip with " +
+                        kChipVariable + " (a path such as /dev/gpiochip0, or its label)");
   } else {
-    diagnostics.say(std::string("no GPIO chip named or labelled ") + setting +
-                    " among /dev/gpiochip*: check " + kChipVariable);
+    diagnostics.failure(std::string("no GPIO chip named or labelled ") + setting +
+                        " among /dev/gpiochip*: check " + kChipVariable);
   }
   return std::nullopt;
 }

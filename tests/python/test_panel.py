@@ -113,12 +113,15 @@ def test_a_failed_set_up_is_an_os_error(monkeypatch):
         pass
 
 
-def test_a_real_board_that_cannot_be_had_is_an_os_error_in_its_own_words(monkeypatch):
-    monkeypatch.setenv("EPD_GPIOCHIP", "/nonexistent/gpiochip0")
+@pytest.mark.parametrize("chip, words", [
+    ("/nonexistent/gpiochip0", "epd-linux: cannot open /nonexistent/gpiochip0: "),
+    ("no-such-label", "epd-linux: no GPIO chip named or labelled no-such-label among "),
+])
+def test_a_real_board_that_cannot_be_had_is_an_os_error_in_its_own_words(monkeypatch, chip, words):
+    monkeypatch.setenv("EPD_GPIOCHIP", chip)
     with pytest.raises(OSError) as raised:
         epd.Panel(board="linux")
-    assert str(raised.value).startswith("epd-linux: cannot ")
-    assert "/nonexistent/gpiochip0" in str(raised.value)
+    assert str(raised.value).startswith(words)
 
 
 def test_errors_before_anything_reaches_the_panel():
