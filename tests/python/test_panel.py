@@ -1,6 +1,8 @@
 """Panel on the emulated board: what it shows, what it says, the boards and their errors."""
 
 import os
+import subprocess
+import sys
 import warnings
 
 import pytest
@@ -92,6 +94,19 @@ def test_the_emulators_outputs_are_in_place_when_the_panel_closes(monkeypatch, t
     first = Image.open(tmp_path / "frames" / "001-base.png")
     assert first.convert("RGB").tobytes() == epd.convert(scene()).convert("RGB").tobytes()
     assert "end: 2 refreshes shown" in (tmp_path / "run.log").read_text()
+
+
+def test_a_panel_left_open_finishes_the_outputs_when_the_interpreter_exits(tmp_path):
+    script = ("import epaper213 as epd\n"
+              "from PIL import Image\n"
+              "panel = epd.Panel()\n"
+              "panel.show(Image.new('RGB', (250, 122), 'red'))\n")
+    env = {**os.environ, "EPD_SIM_OUT": str(tmp_path / "frames"),
+           "EPD_SIM_LOG": str(tmp_path / "run.log")}
+    run = subprocess.run([sys.executable, "-c", script], capture_output=True, env=env)
+    assert run.returncode == 0, run.stderr.decode()
+    assert sorted(p.name for p in (tmp_path / "frames").iterdir()) == ["001-base.png", "index.html"]
+    assert "end: 1 refresh shown" in (tmp_path / "run.log").read_text()
 
 
 def test_with_a_state_file_the_emulated_panel_remembers_between_panels(monkeypatch, tmp_path):
