@@ -105,7 +105,8 @@ def test_a_panel_left_open_finishes_the_outputs_when_the_interpreter_exits(tmp_p
            "EPD_SIM_LOG": str(tmp_path / "run.log")}
     run = subprocess.run([sys.executable, "-c", script], capture_output=True, env=env)
     assert run.returncode == 0, run.stderr.decode()
-    assert sorted(p.name for p in (tmp_path / "frames").iterdir()) == ["001-base.png", "index.html"]
+    assert sorted(p.name for p in (tmp_path / "frames").iterdir()) == [
+        ".epd-sim-frames", "001-base.png", "index.html"]
     assert "end: 1 refresh shown" in (tmp_path / "run.log").read_text()
 
 
