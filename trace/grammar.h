@@ -1,6 +1,6 @@
 // The trace's lines as data: for each call its name, the fields after it and the one after
 // "->", and for each kind of field its exact form and range. The writer writes every line
-// by it and the reader reads every line by it; a test holds the README's table of lines
+// by it and the reader reads every line by it; a test holds the documentation's table of lines
 // against it.
 #pragma once
 
