@@ -1,5 +1,6 @@
 #include "trace/reader.h"
 
+#include <array>
 #include <bit>
 #include <charconv>
 #include <cstddef>
@@ -70,7 +71,7 @@ class Cursor {
   bool saw_control_ = false;
 };
 
-int hex_digit(char c) {
+constexpr int hex_digit(char c) {
   if (c >= '0' && c <= '9') {
     return c - '0';
   }
@@ -81,6 +82,22 @@ int hex_digit(char c) {
     return c - 'a' + 10;
   }
   return -1;
+}
+
+// The value of each character as a hexadecimal digit, -1 for one that is not one.
+constexpr std::array<std::int8_t, 256> kHexValue = [] {
+  std::array<std::int8_t, 256> values{};
+  for (int c = 0; c < 256; ++c) {
+    values[static_cast<std::size_t>(c)] = static_cast<std::int8_t>(hex_digit(static_cast<char>(c)));
+  }
+  return values;
+}();
+
+// The byte of the two hexadecimal digits at `p`, or a negative number when one is not one.
+int hex_byte(const char* p) {
+  const int high = kHexValue[static_cast<unsigned char>(p[0])];
+  const int low = kHexValue[static_cast<unsigned char>(p[1])];
+  return high * 16 | low;
 }
 
 // Decimal digits only, with a minus sign where `negative_allowed`; false for anything else
@@ -378,35 +395,6 @@ constexpr std::uint64_t word_of(std::string_view text) {
   return word;
 }
 
-// The value of `digits` decimal digits at `p` (from 1 to 16), eight at a time; false when
-// one is not a digit. The eight bytes after the last digit must be there to be loaded.
-// `cache` holds the digits before the last eight of the time before, and their value.
-bool time_digits(const char* p, std::size_t digits, TimeHead& cache, std::uint64_t& time) {
-  const std::size_t head = digits > 8 ? digits - 8 : 0;
-  // The head's digits moved to the end of a word of '0's, where they count the same.
-  constexpr std::uint64_t kZeros = 0x3030303030303030;
-  const std::uint64_t head_word =
-      head == 0 ? kZeros
-                : load_word(p) << (8 * (8 - head)) | (head == 8 ? 0 : kZeros >> (8 * head));
-  const std::size_t tail = digits - head;
-  const std::uint64_t tail_word =
-      load_word(p + head) << (8 * (8 - tail)) | (tail == 8 ? 0 : kZeros >> (8 * tail));
-  // Times rise slowly: the head is mostly the last line's, whose value is kept.
-  if (head_word != cache.head_word) {
-    std::uint64_t value = 0;
-    if (!eight_digits(reinterpret_cast<const char*>(&head_word), value)) {
-      return false;
-    }
-    cache = {head_word, value};
-  }
-  std::uint64_t low = 0;
-  if (!eight_digits(reinterpret_cast<const char*>(&tail_word), low)) {
-    return false;
-  }
-  time = cache.head_value * 100'000'000 + low;
-  return true;
-}
-
 }  // namespace
 
 TraceLine read_trace_line(std::string_view text) {
@@ -524,23 +512,34 @@ bool TraceReader::read_line(std::string_view& line, bool& too_long) {
 }
 
 // The two lines that make up nearly all of a trace, in the exact form the writer gives
-// them ("T write P L", "T spi C HH -> HH"), with a time of as many digits as the last one,
-// read where they lie: the line's end is where its form puts it, so nothing searches for
-// it. Any other line, or one near the end of the block, is left to the general way, which
-// reads these forms to the same event.
+// them ("T write P L", "T spi C HH -> HH"), with a time of as many digits as the last one
+// and at least eight, read where they lie: the line's end is where its form puts it, so
+// nothing searches for it. Any other line, or one near the end of the block, is left to the
+// general way, which reads these forms to the same event.
 bool TraceReader::read_common() {
   constexpr std::size_t kLongestForm = 16;  // " spi C HH -> HH\n"
   const std::size_t digits = time_digits_;
   const char* p = block_.get() + begin_;
-  if (digits == 0 || end_ - begin_ < digits + kLongestForm + 8 || p[digits] != ' ') {
+  if (digits == 0 || end_ - begin_ < digits + kLongestForm + 8) {
     return false;
   }
-  Event& e = line_.event;
-  std::uint64_t time = 0;
-  if (!time_digits(p, digits, time_head_, time) || time < last_time_) {
+  // The time: its last eight digits at once, and the digits before them as the last line's,
+  // whose value is kept, far more often than not.
+  std::uint64_t low = 0;
+  if (!eight_digits(p + digits - 8, low)) {
     return false;
   }
+  const std::uint64_t head = load_word(p) & head_mask_;
+  if (head != time_head_.text && !read_time_head(p, digits - 8, head)) {
+    return false;
+  }
+  const std::uint64_t time = time_head_.value * 100'000'000 + low;
+  if (time < last_time_) {
+    return false;
+  }
+  // The call, which also finds the space after the time.
   const char* q = p + digits;
+  Event& e = line_.event;
   std::size_t length = 0;
   constexpr std::uint64_t kWrite = word_of(" write ");  // seven bytes
   constexpr std::uint64_t kSpi = word_of(" spi ");      // five bytes
@@ -558,17 +557,15 @@ bool TraceReader::read_common() {
     e.result = 0;
     length = static_cast<std::size_t>(level + 2 - p);
   } else if ((word & 0xFF'FFFF'FFFF) == kSpi) {
-    const int sent_high = hex_digit(q[7]);
-    const int sent_low = hex_digit(q[8]);
-    const int got_high = hex_digit(q[13]);
-    const int got_low = hex_digit(q[14]);
+    const int sent = hex_byte(q + 7);
+    const int got = hex_byte(q + 13);
     if ((q[5] != '0' && q[5] != '1') || q[6] != ' ' || std::memcmp(q + 9, " -> ", 4) != 0 ||
-        (sent_high | sent_low | got_high | got_low) < 0 || q[15] != '\n') {
+        (sent | got) < 0 || q[15] != '\n') {
       return false;
     }
     e.call = Call::kSpi;
-    store_pair(e, q[5] - '0', sent_high * 16 + sent_low);
-    e.result = got_high * 16 + got_low;
+    store_pair(e, q[5] - '0', sent);
+    e.result = got;
     length = digits + kLongestForm;
   } else {
     return false;
@@ -579,6 +576,30 @@ bool TraceReader::read_common() {
   begin_ += length;
   ++line_number_;
   return true;
+}
+
+bool TraceReader::read_time_head(const char* p, std::size_t count, std::uint64_t text) {
+  std::uint64_t value = 0;
+  for (std::size_t i = 0; i < count; ++i) {
+    const auto digit = static_cast<unsigned>(p[i] - '0');
+    if (digit > 9) {
+      return false;
+    }
+    value = value * 10 + digit;
+  }
+  time_head_ = {text, value};
+  return true;
+}
+
+void TraceReader::expect_time_digits(std::size_t digits) {
+  if (digits == time_digits_) {
+    return;
+  }
+  time_digits_ = digits;
+  const std::size_t head = digits - 8;
+  head_mask_ = head == 8 ? ~std::uint64_t{0} : (std::uint64_t{1} << (8 * head)) - 1;
+  constexpr std::uint64_t kZeros = 0x3030303030303030;  // a head of '0's counts 0
+  time_head_ = {kZeros & head_mask_, 0};
 }
 
 const TraceLine* TraceReader::next() {
@@ -608,7 +629,12 @@ const TraceLine* TraceReader::next() {
       last_time_ = line_.event.time_ns;
       // The next line's time most likely has as many digits.
       const std::size_t digits = text.find_first_not_of("0123456789");
-      time_digits_ = digits <= 16 && digits < text.size() && text[digits] == ' ' ? digits : 0;
+      const bool usual = digits >= 8 && digits <= 16 && digits < text.size() && text[digits] == ' ';
+      if (usual) {
+        expect_time_digits(digits);
+      } else {
+        time_digits_ = 0;
+      }
     }
     return &line_;
   }

@@ -35,10 +35,11 @@ class TraceSource {
   virtual std::size_t read(char* into, std::size_t size) = 0;
 };
 
-// The digits of a time before its last eight, as a word of text, and their value.
+// The digits of a time before its last eight, as they lie at the start of its line (a word
+// of text, masked to their number), and their value.
 struct TimeHead {
-  std::uint64_t head_word = 0;  // no text of digits
-  std::uint64_t head_value = 0;
+  std::uint64_t text = 0;
+  std::uint64_t value = 0;
 };
 
 class TraceReader {
@@ -68,6 +69,11 @@ class TraceReader {
   bool read_line(std::string_view& line, bool& too_long);
   void read_header();
   bool read_common();
+  // The value of the `count` digits of a time's head at `p`, kept with their `text`; false
+  // when one is not a digit.
+  bool read_time_head(const char* p, std::size_t count, std::uint64_t text);
+  // The next line's time most likely has `digits` digits, from 8 to 16.
+  void expect_time_digits(std::size_t digits);
   // More of the trace after what is left unread; false when there is no more.
   bool refill();
   void skip_to_next_line();
@@ -86,6 +92,7 @@ class TraceReader {
   long line_number_ = 0;
   std::uint64_t last_time_ = 0;
   std::size_t time_digits_ = 0;  // of the last time read, when its line had the usual form
+  std::uint64_t head_mask_ = 0;  // the bytes of a line's first word that hold the time's head
   TimeHead time_head_;
   TraceLine line_;
 };

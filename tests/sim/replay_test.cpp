@@ -125,41 +125,43 @@ TEST(TraceLines, TheCommonFormsReadAsAnyOtherForm) {
 
 // The reader takes the usual write and spi lines by a short way of its own, where they lie
 // in its block: every line must read as the general way reads it alone, whatever the
-// lines around it, the width of their times, or where the block ends.
+// lines around it, the width of their times (rising from 6 digits to 17), a time spoiled
+// by a letter, or where the block ends.
 TEST(TraceReader, EveryLineReadsAsItDoesAloneWhereverItLies) {
-  const char* kLines[] = {"99999999 write 10 1",
-                          "100000000 write 10 0",
-                          "100000100 spi 0 AB -> 00",
-                          "100000200 write 6 1",
-                          "100000300 write 63 1",
-                          "100000400 write 64 1",
-                          "100000500 write 07 0",
-                          "100000600 spi 1 ab -> cD",
-                          "100000700 spi 0 1g -> 00",
-                          "100000800 spi 2 12 -> 00",
-                          "100000900 write 10 2",
-                          "100001000 write 10 1\r",
-                          "100001100 spi 0 12 -> 00\r",
-                          "100001200  write 10 1",
-                          "100001100 write 10 1",
-                          "100001300 spi 0 12 => 00",
-                          "100001400 write 10 1 ",
-                          "1000015000 write 5 0",
-                          "9999999999999999 spi 0 00 -> FF",
-                          "10000000000000000 write 0 1",
-                          "00010000000000000000 write 0 1",
-                          "10000000000000001 read 5 -> 0",
-                          "10000000000000002 delay 100",
-                          "# a comment",
-                          "",
-                          "10000000000000003 write 1 1"};
+  const char* kCalls[] = {" write 10 1",     " write 0 0",      " write 63 1",
+                          " write 64 1",     " write 07 0",     " write 10 2",
+                          " write 10 1 ",    "  write 10 1",    " write 10 1\r",
+                          " spi 0 AB -> 00", " spi 1 ab -> cD", " spi 0 1g -> 00",
+                          " spi 2 12 -> 00", " spi 0 12 => 00", " spi 0 12 -> 00\r",
+                          " read 5 -> 0",    " delay 100"};
   std::mt19937 random(17);
   std::string text = "# epd-sim trace 1\n";
   std::vector<std::string> lines;
+  std::uint64_t time = 100'000;
   while (text.size() < 3 * (1u << 18)) {  // past the reader's block, twice
-    const char* line = kLines[random() % std::size(kLines)];
+    time += random() % 3000;
+    if (lines.size() % 3000 == 2999) {
+      time *= 10;  // one digit more
+    }
+    std::string line = std::to_string(time) + kCalls[random() % std::size(kCalls)];
+    switch (random() % 40) {
+      case 0:
+        line[random() % line.find(' ')] = 'x';
+        break;
+      case 1:
+        line = "0" + line;
+        break;
+      case 2:
+        line = std::to_string(time / 2) + kCalls[0];  // before the line above
+        break;
+      case 3:
+        line = random() % 2 ? "# a comment" : "";
+        break;
+      default:
+        break;
+    }
     lines.push_back(line);
-    text += std::string(line) + "\n";
+    text += line + "\n";
   }
   std::istringstream in(text);
   epdtrace::TraceReader reader(in);

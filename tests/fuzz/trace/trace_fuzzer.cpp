@@ -3,7 +3,10 @@
 // the end of the process). Beyond what the sanitizers and libFuzzer's memory limit catch:
 //   - every line after the first is replayed, counted as skipped, or is a comment or blank;
 //   - the outcome is one of epd-replay's: 2 for a trace without its header, else 1 when the
-//     panel made a report and 0 when it made none.
+//     panel made a report and 0 when it made none;
+//   - the reader, which takes the usual lines by a short way where they lie in its block,
+//     reads every line as the general way reads it alone.
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -49,6 +52,40 @@ long lines_after_the_first(std::string_view text) {
   return lines > 0 ? lines - 1 : 0;
 }
 
+// Up to the first line too long to be a trace line, which the reader passes over its own way.
+void check_lines_read_as_alone(const std::string& text) {
+  std::istringstream in(text);
+  epdtrace::TraceReader reader(in);
+  if (!reader.header_ok()) {
+    return;
+  }
+  using Kind = epdtrace::TraceLine::Kind;
+  std::uint64_t last = 0;
+  std::string_view rest = std::string_view(text).substr(std::min(text.size(), text.find('\n') + 1));
+  while (!rest.empty()) {
+    const std::size_t end = rest.find('\n');
+    const std::string_view line = rest.substr(0, end);
+    rest = end == std::string_view::npos ? std::string_view() : rest.substr(end + 1);
+    if (line.size() > 2 * epdtrace::kMaxTraceLine) {
+      return;
+    }
+    epdtrace::TraceLine alone = epdtrace::read_trace_line(line);
+    if (alone.kind == Kind::kBlank) {
+      continue;
+    }
+    if (alone.kind == Kind::kEvent && alone.event.time_ns < last) {
+      alone.kind = Kind::kBad;  // times never go back
+    } else if (alone.kind == Kind::kEvent) {
+      last = alone.event.time_ns;
+    }
+    const epdtrace::TraceLine* read = reader.next();
+    if (!read || read->kind != alone.kind ||
+        (alone.kind == Kind::kEvent && !(read->event == alone.event))) {
+      fail("a line read in the reader's block differs from the line read alone");
+    }
+  }
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -84,6 +121,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       fail("an event does not read back as itself");
     }
   }
+  check_lines_read_as_alone(text);
   const int status = !result.header_ok ? 2 : panel.reports().empty() ? 0 : 1;
   if (status == 2 && text.starts_with(std::string(epdsim::kTraceHeader) + "\n")) {
     fail("a trace that starts with its header was taken as one without");
