@@ -301,53 +301,73 @@ bool is_digit(char c) {
   return static_cast<unsigned>(c - '0') <= 9;
 }
 
-// The two lines that make up nearly all of a trace, in the exact form the writer gives
-// them (" write PIN LEVEL", " spi CHANNEL SENT -> RECEIVED" after the time), are read
-// without splitting them into fields; any other form goes the general way, which reads
-// these forms to the same event.
-bool read_common_line(std::string_view time, std::string_view rest, TraceLine& line) {
-  Event& e = line.event;
-  constexpr std::string_view kWrite = " write ";
-  constexpr std::string_view kSpi = " spi ";
-  if (rest.size() >= kWrite.size() + 3 &&
-      std::memcmp(rest.data(), kWrite.data(), kWrite.size()) == 0) {
-    const std::string_view values = rest.substr(kWrite.size());
-    const bool one_digit_pin = values.size() == 3 && is_digit(values[0]);
-    const bool two_digit_pin = values.size() == 4 && is_digit(values[0]) && is_digit(values[1]);
-    if (!one_digit_pin && !two_digit_pin) {
-      return false;
-    }
-    const int pin = one_digit_pin ? values[0] - '0' : (values[0] - '0') * 10 + (values[1] - '0');
-    const char space = values[values.size() - 2];
-    const char level = values[values.size() - 1];
-    if (pin > kMaxTracePin || space != ' ' || (level != '0' && level != '1') ||
-        !parse_time(time, e.time_ns)) {
-      return false;
+std::uint64_t load_word(const char* p) {
+  std::uint64_t word;
+  std::memcpy(&word, p, sizeof word);
+  return word;
+}
+
+constexpr std::uint64_t word_of(std::string_view text) {
+  std::uint64_t word = 0;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    word |= std::uint64_t{static_cast<unsigned char>(text[i])} << (8 * i);
+  }
+  return word;
+}
+
+// The two calls that make up nearly all of a trace, in the exact form the writer gives them
+// after the time (" write PIN LEVEL\n", " spi CHANNEL SENT -> RECEIVED\n"), read without
+// splitting them into fields: their length, newline included, with the event's call and
+// values set; 0 for any other form, which the general way reads. Looks at no more than the
+// kLongestCall bytes from `q`. Inline in the reader's loop, where it reads nearly every line.
+constexpr std::size_t kLongestCall = 16;  // " spi C HH -> HH\n"
+[[gnu::always_inline]] inline std::size_t usual_call(const char* q, Event& e) {
+  constexpr std::uint64_t kWrite = word_of(" write ");  // seven bytes
+  constexpr std::uint64_t kSpi = word_of(" spi ");      // five bytes
+  const std::uint64_t word = load_word(q);
+  if ((word & 0x00FF'FFFF'FFFF'FFFF) == kWrite) {
+    const bool two_digits = is_digit(q[8]);
+    const char* level = q + (two_digits ? 10 : 9);
+    const int pin = two_digits ? (q[7] - '0') * 10 + (q[8] - '0') : q[7] - '0';
+    if (!is_digit(q[7]) || level[-1] != ' ' || (level[0] != '0' && level[0] != '1') ||
+        level[1] != '\n' || pin > kMaxTracePin) {
+      return 0;
     }
     e.call = Call::kWrite;
-    store_pair(e, pin, level - '0');
+    store_pair(e, pin, level[0] - '0');
     e.result = 0;
-    line.kind = TraceLine::Kind::kEvent;
-    return true;
+    return static_cast<std::size_t>(level + 2 - q);
   }
-  // " spi C HH -> HH"
-  if (rest.size() == kSpi.size() + 10 && std::memcmp(rest.data(), kSpi.data(), kSpi.size()) == 0) {
-    const char* v = rest.data() + kSpi.size();
-    const int sent_high = hex_digit(v[2]);
-    const int sent_low = hex_digit(v[3]);
-    const int got_high = hex_digit(v[8]);
-    const int got_low = hex_digit(v[9]);
-    if ((v[0] != '0' && v[0] != '1') || v[1] != ' ' || std::memcmp(v + 4, " -> ", 4) != 0 ||
-        (sent_high | sent_low | got_high | got_low) < 0 || !parse_time(time, e.time_ns)) {
-      return false;
+  if ((word & 0xFF'FFFF'FFFF) == kSpi) {
+    const int sent = hex_byte(q + 7);
+    const int got = hex_byte(q + 13);
+    if ((q[5] != '0' && q[5] != '1') || q[6] != ' ' || std::memcmp(q + 9, " -> ", 4) != 0 ||
+        (sent | got) < 0 || q[15] != '\n') {
+      return 0;
     }
     e.call = Call::kSpi;
-    store_pair(e, v[0] - '0', sent_high * 16 + sent_low);
-    e.result = got_high * 16 + got_low;
-    line.kind = TraceLine::Kind::kEvent;
-    return true;
+    store_pair(e, q[5] - '0', sent);
+    e.result = got;
+    return kLongestCall;
   }
-  return false;
+  return 0;
+}
+
+// A line alone in the usual form: its call, ended by a newline, in a buffer that has the
+// room usual_call() looks at.
+bool read_common_line(std::string_view time, std::string_view rest, TraceLine& line) {
+  if (rest.size() >= kLongestCall) {
+    return false;
+  }
+  char call[kLongestCall + 8] = {};
+  std::memcpy(call, rest.data(), rest.size());
+  call[rest.size()] = '\n';
+  Event& e = line.event;
+  if (usual_call(call, e) != rest.size() + 1 || !parse_time(time, e.time_ns)) {
+    return false;
+  }
+  line.kind = TraceLine::Kind::kEvent;
+  return true;
 }
 
 // Reads `text` into `line`, whose text of a problem keeps its room from line to line.
@@ -379,20 +399,6 @@ void parse_into(std::string_view text, TraceLine& line) {
     return;
   }
   event_line(fields, time, *shape, line);
-}
-
-std::uint64_t load_word(const char* p) {
-  std::uint64_t word;
-  std::memcpy(&word, p, sizeof word);
-  return word;
-}
-
-constexpr std::uint64_t word_of(std::string_view text) {
-  std::uint64_t word = 0;
-  for (std::size_t i = 0; i < text.size(); ++i) {
-    word |= std::uint64_t{static_cast<unsigned char>(text[i])} << (8 * i);
-  }
-  return word;
 }
 
 }  // namespace
@@ -517,10 +523,9 @@ bool TraceReader::read_line(std::string_view& line, bool& too_long) {
 // nothing searches for it. Any other line, or one near the end of the block, is left to the
 // general way, which reads these forms to the same event.
 bool TraceReader::read_common() {
-  constexpr std::size_t kLongestForm = 16;  // " spi C HH -> HH\n"
   const std::size_t digits = time_digits_;
   const char* p = block_.get() + begin_;
-  if (digits == 0 || end_ - begin_ < digits + kLongestForm + 8) {
+  if (digits == 0 || end_ - begin_ < digits + kLongestCall + 8) {
     return false;
   }
   // The time: its last eight digits at once, and the digits before them as the last line's,
@@ -538,42 +543,15 @@ bool TraceReader::read_common() {
     return false;
   }
   // The call, which also finds the space after the time.
-  const char* q = p + digits;
   Event& e = line_.event;
-  std::size_t length = 0;
-  constexpr std::uint64_t kWrite = word_of(" write ");  // seven bytes
-  constexpr std::uint64_t kSpi = word_of(" spi ");      // five bytes
-  const std::uint64_t word = load_word(q);
-  if ((word & 0x00FF'FFFF'FFFF'FFFF) == kWrite) {
-    const bool two_digits = is_digit(q[8]);
-    const char* level = q + (two_digits ? 10 : 9);
-    const int pin = two_digits ? (q[7] - '0') * 10 + (q[8] - '0') : q[7] - '0';
-    if (!is_digit(q[7]) || level[-1] != ' ' || (level[0] != '0' && level[0] != '1') ||
-        level[1] != '\n' || pin > kMaxTracePin) {
-      return false;
-    }
-    e.call = Call::kWrite;
-    store_pair(e, pin, level[0] - '0');
-    e.result = 0;
-    length = static_cast<std::size_t>(level + 2 - p);
-  } else if ((word & 0xFF'FFFF'FFFF) == kSpi) {
-    const int sent = hex_byte(q + 7);
-    const int got = hex_byte(q + 13);
-    if ((q[5] != '0' && q[5] != '1') || q[6] != ' ' || std::memcmp(q + 9, " -> ", 4) != 0 ||
-        (sent | got) < 0 || q[15] != '\n') {
-      return false;
-    }
-    e.call = Call::kSpi;
-    store_pair(e, q[5] - '0', sent);
-    e.result = got;
-    length = digits + kLongestForm;
-  } else {
+  const std::size_t call = usual_call(p + digits, e);
+  if (call == 0) {
     return false;
   }
   e.time_ns = time;
   last_time_ = time;
   line_.kind = TraceLine::Kind::kEvent;
-  begin_ += length;
+  begin_ += digits + call;
   ++line_number_;
   return true;
 }
