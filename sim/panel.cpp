@@ -99,18 +99,13 @@ void Panel::restore(const PanelState& state) {
 
 // ---- Lines ------------------------------------------------------------------------------
 
+// Chip select and data/command, which every byte moves, are a store; what takes more is out
+// of line, so that this path keeps to the registers a call may use as it likes.
 void Panel::line_written(int pin, int level, std::uint64_t now) {
   sleeping_reads_ = 0;
   touched_ = true;
   if (!line_observers_.empty()) [[unlikely]] {
-    settle(now);
-    if (pin == PIN_CS) {
-      signal(Line::kCs, level, now);
-    } else if (pin == PIN_DC) {
-      signal(Line::kDc, level, now);
-    } else if (pin == PIN_RST) {
-      signal(Line::kReset, level, now);
-    }
+    signal_written(pin, level, now);
   }
   if (pin == PIN_CS) {
     cs_ = level;
@@ -121,13 +116,24 @@ void Panel::line_written(int pin, int level, std::uint64_t now) {
   }
 }
 
+[[gnu::noinline]] void Panel::signal_written(int pin, int level, std::uint64_t now) {
+  settle(now);
+  if (pin == PIN_CS) {
+    signal(Line::kCs, level, now);
+  } else if (pin == PIN_DC) {
+    signal(Line::kDc, level, now);
+  } else if (pin == PIN_RST) {
+    signal(Line::kReset, level, now);
+  }
+}
+
 void Panel::signal(Line line, int level, std::uint64_t now) {
   for (PanelObserver* o : line_observers_) {
     o->line_changed(line, level, now);
   }
 }
 
-void Panel::reset_edge(int level, std::uint64_t now) {
+[[gnu::noinline]] void Panel::reset_edge(int level, std::uint64_t now) {
   const int before = rst_;
   rst_ = level;
   if (level == 0 && before != 0) {

@@ -60,6 +60,7 @@ class Panel final : public Device {
 
   // Lines and busy timing.
   void reset_edge(int level, std::uint64_t now);
+  void signal_written(int pin, int level, std::uint64_t now);
   void hold_busy(std::uint64_t from, std::uint64_t until);
   void settle(std::uint64_t now);
   void signal(Line line, int level, std::uint64_t now);

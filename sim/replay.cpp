@@ -1,10 +1,14 @@
 #include "sim/replay.h"
 
+#include <span>
 #include <string>
 
 namespace epdsim {
 
-void replay_event(Board& board, const Event& e) {
+namespace {
+
+// Inline in the replay's loop, which makes it for nearly every line.
+[[gnu::always_inline]] inline void replay_one(Board& board, const Event& e) {
   board.advance_to(e.time_ns);
   switch (e.call) {
     case Call::kSetup:
@@ -37,6 +41,12 @@ void replay_event(Board& board, const Event& e) {
   }
 }
 
+}  // namespace
+
+void replay_event(Board& board, const Event& e) {
+  replay_one(board, e);
+}
+
 namespace {
 
 ReplayResult replay_from(Board& board, epdtrace::TraceReader& reader, BadLines bad,
@@ -47,9 +57,22 @@ ReplayResult replay_from(Board& board, epdtrace::TraceReader& reader, BadLines b
   if (!result.header_ok) {
     return result;
   }
-  while (const epdtrace::TraceLine* line = reader.next()) {
-    if (line->kind == epdtrace::TraceLine::Kind::kEvent) [[likely]] {
-      replay_event(board, line->event);
+  for (;;) {
+    // Nearly every line is one of the usual ones, read many at a time.
+    const std::span<const Event> usual = reader.next_usual();
+    for (const Event& e : usual) {
+      replay_one(board, e);
+    }
+    result.events += static_cast<long>(usual.size());
+    if (usual.size() == epdtrace::TraceReader::kUsualRun) {
+      continue;
+    }
+    const epdtrace::TraceLine* line = reader.next();
+    if (!line) {
+      break;
+    }
+    if (line->kind == epdtrace::TraceLine::Kind::kEvent) {
+      replay_one(board, line->event);
       ++result.events;
       continue;
     }

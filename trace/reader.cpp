@@ -167,6 +167,21 @@ bool eight_digits(const char* text, std::uint64_t& value) {
   return true;
 }
 
+// The value of the `count` digits of a time's head at `p` into `head`, kept with their
+// `text`; false when one is not a digit.
+bool read_time_head(const char* p, std::size_t count, std::uint64_t text, TimeHead& head) {
+  std::uint64_t value = 0;
+  for (std::size_t i = 0; i < count; ++i) {
+    const auto digit = static_cast<unsigned>(p[i] - '0');
+    if (digit > 9) {
+      return false;
+    }
+    value = value * 10 + digit;
+  }
+  head = {text, value};
+  return true;
+}
+
 // Decimal digits only; false for anything else or for a time after kLastTraceTime.
 bool parse_time(std::string_view text, std::uint64_t& time) {
   if (!text.empty() && text.size() < 20) {  // up to 19 digits cannot overflow
@@ -437,11 +452,24 @@ constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
 
 TraceReader::TraceReader(std::istream& in)
     : own_source_(std::make_unique<StreamSource>(in)), source_(*own_source_) {
+  start();
   read_header();
 }
 
 TraceReader::TraceReader(TraceSource& source) : source_(source) {
+  start();
   read_header();
+}
+
+void TraceReader::start() {
+  const std::string_view view = source_.view_from(0);
+  if (!view.empty()) {
+    data_ = view.data();
+    end_ = view.size();
+    return;
+  }
+  block_ = std::make_unique<char[]>(kBlockBytes);
+  data_ = block_.get();
 }
 
 TraceReader::~TraceReader() = default;
@@ -463,6 +491,19 @@ bool TraceReader::refill() {
   if (at_end_) {
     return false;
   }
+  if (!block_) {
+    // A view in place of the last, which may be gone, with the same bytes at least.
+    const std::uint64_t from = data_position_ + begin_;
+    const std::string_view view = source_.view_from(from);
+    at_end_ = view.size() <= end_ - begin_;
+    if (!view.empty()) {
+      data_ = view.data();
+      data_position_ = from;
+      begin_ = 0;
+      end_ = view.size();
+    }
+    return !at_end_;
+  }
   std::memmove(block_.get(), block_.get() + begin_, end_ - begin_);
   end_ -= begin_;
   begin_ = 0;
@@ -475,7 +516,7 @@ bool TraceReader::refill() {
 void TraceReader::skip_to_next_line() {
   begin_ = end_;  // all of it belongs to the long line
   while (refill()) {
-    const char* start = block_.get() + begin_;
+    const char* start = data_ + begin_;
     if (const void* newline = std::memchr(start, '\n', end_ - begin_)) {
       begin_ += static_cast<std::size_t>(static_cast<const char*>(newline) - start) + 1;
       return;
@@ -487,7 +528,7 @@ void TraceReader::skip_to_next_line() {
 bool TraceReader::read_line(std::string_view& line, bool& too_long) {
   too_long = false;
   for (;;) {
-    const char* start = block_.get() + begin_;
+    const char* start = data_ + begin_;
     const auto* newline = static_cast<const char*>(std::memchr(start, '\n', end_ - begin_));
     const std::size_t length = newline ? static_cast<std::size_t>(newline - start) : end_ - begin_;
     if (length > kLongestLine) {
@@ -520,53 +561,56 @@ bool TraceReader::read_line(std::string_view& line, bool& too_long) {
 // The two lines that make up nearly all of a trace, in the exact form the writer gives
 // them ("T write P L", "T spi C HH -> HH"), with a time of as many digits as the last one
 // and at least eight, read where they lie: the line's end is where its form puts it, so
-// nothing searches for it. Any other line, or one near the end of the block, is left to the
-// general way, which reads these forms to the same event.
-bool TraceReader::read_common() {
+// nothing searches for it. The first line of any other form, or one near the end of the
+// block, is left to the general way, which reads these forms to the same event. The state
+// the lines carry from one to the next is kept in locals while they are read: the events
+// written may not be taken for it.
+std::size_t TraceReader::read_usual(Event* into, std::size_t most) {
   const std::size_t digits = time_digits_;
-  const char* p = block_.get() + begin_;
-  if (digits == 0 || end_ - begin_ < digits + kLongestCall + 8) {
-    return false;
+  const std::size_t room = digits + kLongestCall + 8;  // what a line may look at
+  if (digits == 0 || end_ - begin_ < room) {
+    return 0;
   }
-  // The time: its last eight digits at once, and the digits before them as the last line's,
-  // whose value is kept, far more often than not.
-  std::uint64_t low = 0;
-  if (!eight_digits(p + digits - 8, low)) {
-    return false;
+  const char* p = data_ + begin_;
+  const char* const last_start = data_ + end_ - room;
+  const std::uint64_t head_mask = head_mask_;
+  TimeHead head = time_head_;
+  std::uint64_t last_time = last_time_;
+  std::size_t count = 0;
+  for (; count < most && p <= last_start; ++count) {
+    // The time: its last eight digits at once, and the digits before them as the last
+    // line's, whose value is kept, far more often than not.
+    std::uint64_t low = 0;
+    if (!eight_digits(p + digits - 8, low)) {
+      break;
+    }
+    const std::uint64_t head_text = load_word(p) & head_mask;
+    if (head_text != head.text && !read_time_head(p, digits - 8, head_text, head)) {
+      break;
+    }
+    const std::uint64_t time = head.value * 100'000'000 + low;
+    if (time < last_time) {
+      break;
+    }
+    // The call, which also finds the space after the time.
+    Event& e = into[count];
+    const std::size_t call = usual_call(p + digits, e);
+    if (call == 0) {
+      break;
+    }
+    e.time_ns = time;
+    last_time = time;
+    p += digits + call;
   }
-  const std::uint64_t head = load_word(p) & head_mask_;
-  if (head != time_head_.text && !read_time_head(p, digits - 8, head)) {
-    return false;
-  }
-  const std::uint64_t time = time_head_.value * 100'000'000 + low;
-  if (time < last_time_) {
-    return false;
-  }
-  // The call, which also finds the space after the time.
-  Event& e = line_.event;
-  const std::size_t call = usual_call(p + digits, e);
-  if (call == 0) {
-    return false;
-  }
-  e.time_ns = time;
-  last_time_ = time;
-  line_.kind = TraceLine::Kind::kEvent;
-  begin_ += digits + call;
-  ++line_number_;
-  return true;
+  begin_ = static_cast<std::size_t>(p - data_);
+  time_head_ = head;
+  last_time_ = last_time;
+  line_number_ += static_cast<long>(count);
+  return count;
 }
 
-bool TraceReader::read_time_head(const char* p, std::size_t count, std::uint64_t text) {
-  std::uint64_t value = 0;
-  for (std::size_t i = 0; i < count; ++i) {
-    const auto digit = static_cast<unsigned>(p[i] - '0');
-    if (digit > 9) {
-      return false;
-    }
-    value = value * 10 + digit;
-  }
-  time_head_ = {text, value};
-  return true;
+std::span<const Event> TraceReader::next_usual() {
+  return {usual_.data(), read_usual(usual_.data(), kUsualRun)};
 }
 
 void TraceReader::expect_time_digits(std::size_t digits) {
@@ -581,7 +625,8 @@ void TraceReader::expect_time_digits(std::size_t digits) {
 }
 
 const TraceLine* TraceReader::next() {
-  if (read_common()) [[likely]] {
+  if (read_usual(&line_.event, 1) == 1) [[likely]] {
+    line_.kind = TraceLine::Kind::kEvent;
     return &line_;
   }
   std::string_view text;

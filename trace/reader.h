@@ -2,10 +2,12 @@
 // at a time, each field in its exact form and range, times never going back.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <istream>
 #include <memory>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -33,6 +35,12 @@ class TraceSource {
   virtual ~TraceSource() = default;
   // Up to `size` bytes into `into`; 0 at the end of the trace (or when it cannot be read).
   virtual std::size_t read(char* into, std::size_t size) = 0;
+  // The trace's bytes from `position` on, as many as the source holds in memory at once
+  // (a file mapped a part at a time), for the reader to parse where they lie; the view
+  // stays good until the next call, and the one before stays good when this one is empty.
+  // Empty at the end, and always for a source that holds none: a source that gives an
+  // empty view at position 0 is read with read().
+  virtual std::string_view view_from(std::uint64_t /*position*/) { return {}; }
 };
 
 // The digits of a time before its last eight, as they lie at the start of its line (a word
@@ -60,6 +68,11 @@ class TraceReader {
   // good until the next call. A line longer than any trace line is bad and is read no
   // further than that.
   const TraceLine* next();
+  // The events of the usual lines from here on, at most kUsualRun of them, read in one go
+  // as next() would read them one by one; empty when next() must read the next line. They
+  // stay good until the next call, and line_number() is the last one's.
+  std::span<const Event> next_usual();
+  static constexpr std::size_t kUsualRun = 256;
   // The number of the line that next() returned last, from 1 for the header.
   long line_number() const { return line_number_; }
 
@@ -68,12 +81,12 @@ class TraceReader {
   // than any trace line, which is passed over and not kept.
   bool read_line(std::string_view& line, bool& too_long);
   void read_header();
-  bool read_common();
-  // The value of the `count` digits of a time's head at `p`, kept with their `text`; false
-  // when one is not a digit.
-  bool read_time_head(const char* p, std::size_t count, std::uint64_t text);
+  // Up to `most` usual lines into `into`; how many.
+  std::size_t read_usual(Event* into, std::size_t most);
   // The next line's time most likely has `digits` digits, from 8 to 16.
   void expect_time_digits(std::size_t digits);
+  // The source's view from the start, or else a block to read into.
+  void start();
   // More of the trace after what is left unread; false when there is no more.
   bool refill();
   void skip_to_next_line();
@@ -83,8 +96,10 @@ class TraceReader {
 
   std::unique_ptr<TraceSource> own_source_;  // a stream's
   TraceSource& source_;
-  std::unique_ptr<char[]> block_ = std::make_unique<char[]>(kBlockBytes);
-  std::size_t begin_ = 0;  // the unread part of the block
+  std::unique_ptr<char[]> block_;    // what read() gave, unless the source has a view
+  const char* data_ = nullptr;       // the block, or the source's view
+  std::uint64_t data_position_ = 0;  // in the trace, of data_[0]: for a view
+  std::size_t begin_ = 0;            // the unread part of the data
   std::size_t end_ = 0;
   bool at_end_ = false;
   bool header_ok_ = false;
@@ -95,6 +110,7 @@ class TraceReader {
   std::uint64_t head_mask_ = 0;  // the bytes of a line's first word that hold the time's head
   TimeHead time_head_;
   TraceLine line_;
+  std::array<Event, kUsualRun> usual_;
 };
 
 }  // namespace epdtrace

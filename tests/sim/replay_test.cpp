@@ -1,4 +1,5 @@
 // Reading trace lines back, and replaying a captured trace through a fresh panel.
+#include <fcntl.h>
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -8,6 +9,7 @@
 #include <fstream>
 #include <iterator>
 #include <random>
+#include <span>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -17,6 +19,7 @@
 #include "sim/replay.h"
 #include "tests/sim/traces.h"
 #include "tests/support/temp_dir.h"
+#include "tools/replay/trace_file.h"
 #include "trace/grammar.h"
 #include "trace/reader.h"
 
@@ -123,10 +126,51 @@ TEST(TraceLines, TheCommonFormsReadAsAnyOtherForm) {
   }
 }
 
+// A line as the reader gave it.
+struct LineRead {
+  long number;
+  epdtrace::TraceLine::Kind kind;
+  Event event;
+  std::string problem;
+};
+
+enum class Way { kLineByLine, kUsualRuns };
+
+// Every line the reader gives, one at a time with next() or, as a replay reads them, the
+// usual lines in runs with next() between.
+std::vector<LineRead> read_lines(epdtrace::TraceReader& reader, Way way) {
+  std::vector<LineRead> reads;
+  for (;;) {
+    if (way == Way::kUsualRuns) {
+      const std::span<const Event> run = reader.next_usual();
+      const long first = reader.line_number() - static_cast<long>(run.size()) + 1;
+      for (std::size_t i = 0; i < run.size(); ++i) {
+        reads.push_back(
+            {first + static_cast<long>(i), epdtrace::TraceLine::Kind::kEvent, run[i], ""});
+      }
+      if (run.size() == epdtrace::TraceReader::kUsualRun) {
+        continue;
+      }
+    }
+    const epdtrace::TraceLine* line = reader.next();
+    if (!line) {
+      return reads;
+    }
+    reads.push_back({reader.line_number(), line->kind, line->event, line->problem});
+  }
+}
+
+// The descriptor of a file holding `text`.
+int file_holding(const fs::path& path, const std::string& text) {
+  std::ofstream(path, std::ios::binary) << text;
+  return ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+}
+
 // The reader takes the usual write and spi lines by a short way of its own, where they lie
-// in its block: every line must read as the general way reads it alone, whatever the
-// lines around it, the width of their times (rising from 6 digits to 17), a time spoiled
-// by a letter, or where the block ends.
+// in its block or in the window of a mapped file, one at a time or in runs: every line must
+// read as the general way reads it alone, whatever the lines around it, the width of their
+// times (rising from 6 digits to 17), a time spoiled by a letter, or where the block or
+// the window ends.
 TEST(TraceReader, EveryLineReadsAsItDoesAloneWhereverItLies) {
   const char* kCalls[] = {" write 10 1",     " write 0 0",      " write 63 1",
                           " write 64 1",     " write 07 0",     " write 10 2",
@@ -136,11 +180,12 @@ TEST(TraceReader, EveryLineReadsAsItDoesAloneWhereverItLies) {
                           " read 5 -> 0",    " delay 100"};
   std::mt19937 random(17);
   std::string text = "# epd-sim trace 1\n";
-  std::vector<std::string> lines;
+  std::vector<LineRead> expected;
   std::uint64_t time = 100'000;
-  while (text.size() < 3 * (1u << 18)) {  // past the reader's block, twice
+  std::uint64_t last = 0;
+  for (long number = 2; text.size() < 3 * (1u << 18); ++number) {  // past the block, twice
     time += random() % 3000;
-    if (lines.size() % 3000 == 2999) {
+    if (number % 3000 == 0) {
       time *= 10;  // one digit more
     }
     std::string line = std::to_string(time) + kCalls[random() % std::size(kCalls)];
@@ -160,34 +205,69 @@ TEST(TraceReader, EveryLineReadsAsItDoesAloneWhereverItLies) {
       default:
         break;
     }
-    lines.push_back(line);
     text += line + "\n";
-  }
-  std::istringstream in(text);
-  epdtrace::TraceReader reader(in);
-  ASSERT_TRUE(reader.header_ok());
-  std::uint64_t last = 0;
-  for (std::size_t i = 0; i < lines.size(); ++i) {
-    epdtrace::TraceLine alone = epdtrace::read_trace_line(lines[i]);
-    if (alone.kind == epdtrace::TraceLine::Kind::kBlank) {
-      continue;
-    }
+    epdtrace::TraceLine alone = epdtrace::read_trace_line(line);
     if (alone.kind == epdtrace::TraceLine::Kind::kEvent && alone.event.time_ns < last) {
       alone.kind = epdtrace::TraceLine::Kind::kBad;  // times never go back
+      alone.problem = "time " + std::to_string(alone.event.time_ns) +
+                      " is before the line above's " + std::to_string(last);
     } else if (alone.kind == epdtrace::TraceLine::Kind::kEvent) {
       last = alone.event.time_ns;
     }
-    const epdtrace::TraceLine* read = reader.next();
-    ASSERT_NE(read, nullptr) << lines[i];
-    ASSERT_EQ(read->kind, alone.kind) << "line " << i + 2 << ": " << lines[i];
-    ASSERT_EQ(reader.line_number(), static_cast<long>(i) + 2) << lines[i];
-    if (alone.kind == epdtrace::TraceLine::Kind::kEvent) {
-      ASSERT_EQ(read->event, alone.event) << lines[i];
-    } else if (read->problem.find("before the line above") == std::string::npos) {
-      ASSERT_EQ(read->problem, alone.problem) << lines[i];
+    if (alone.kind != epdtrace::TraceLine::Kind::kBlank) {
+      expected.push_back({number, alone.kind, alone.event, alone.problem});
     }
   }
-  EXPECT_EQ(reader.next(), nullptr);
+  text.pop_back();  // the last line without its newline
+
+  const epdtest::TempDir dir;
+  const auto check = [&](epdtrace::TraceReader& reader, Way way, const std::string& how) {
+    ASSERT_TRUE(reader.header_ok()) << how;
+    const std::vector<LineRead> reads = read_lines(reader, way);
+    ASSERT_EQ(reads.size(), expected.size()) << how;
+    for (std::size_t i = 0; i < reads.size(); ++i) {
+      const LineRead& want = expected[i];
+      ASSERT_EQ(reads[i].number, want.number) << how;
+      ASSERT_EQ(reads[i].kind, want.kind) << how << ", line " << want.number;
+      if (want.kind == epdtrace::TraceLine::Kind::kEvent) {
+        ASSERT_EQ(reads[i].event, want.event) << how << ", line " << want.number;
+      } else {
+        ASSERT_EQ(reads[i].problem, want.problem) << how << ", line " << want.number;
+      }
+    }
+  };
+  for (const Way way : {Way::kLineByLine, Way::kUsualRuns}) {
+    const std::string how = way == Way::kUsualRuns ? "in runs" : "line by line";
+    std::istringstream in(text);
+    epdtrace::TraceReader stream(in);
+    check(stream, way, "a stream, " + how);
+    for (const std::size_t window :
+         {std::size_t{1}, std::size_t{3 * 4096 + 1}, epdreplay::TraceFile::kWindowBytes}) {
+      epdreplay::TraceFile file(file_holding(dir / "t.trace", text), window);
+      epdtrace::TraceReader mapped(file);
+      check(mapped, way, "a file in windows of " + std::to_string(window) + " bytes, " + how);
+      EXPECT_EQ(file.problem(), "");
+    }
+  }
+}
+
+// A file cut shorter while a window of it is mapped: the pages past its new end read as
+// zeros, which end the trace at a bad line, and the file is said to have shrunk.
+TEST(TraceFile, AFileThatShrinksWhileItIsReadIsAProblemNotABusError) {
+  std::string text = "# epd-sim trace 1\n";
+  for (std::uint64_t t = 100'000'000; text.size() < 64 * 1024; t += 100) {
+    text += std::to_string(t) + " write 10 1\n";
+  }
+  const epdtest::TempDir dir;
+  epdreplay::TraceFile file(file_holding(dir / "t.trace", text));
+  epdtrace::TraceReader reader(file);
+  ASSERT_TRUE(reader.header_ok());
+  ASSERT_EQ(reader.next()->kind, epdtrace::TraceLine::Kind::kEvent);
+  fs::resize_file(dir / "t.trace", 100);
+  const std::vector<LineRead> reads = read_lines(reader, Way::kUsualRuns);
+  ASSERT_FALSE(reads.empty());
+  EXPECT_EQ(reads.back().kind, epdtrace::TraceLine::Kind::kBad);
+  EXPECT_EQ(file.problem(), "the file shrank while it was read");
 }
 
 // The documentation's table of trace lines is the grammar the reader and the writer share:

@@ -131,6 +131,15 @@ TEST_F(ShellTest, APipedTraceReplaysAndABadOneLeavesTheEarlierOutputsAsTheyWere)
     EXPECT_EQ(shell(dir.path(), std::string(how) + " --out keep --log keep.log").status, 0);
     EXPECT_EQ(contents(dir / "keep"), before) << how;
   }
+  // A file is read from where the shell left its descriptor, as a pipe would be.
+  std::ofstream(dir / "after-a-line.trace") << "a line read by the shell\n" << good;
+  fs::remove_all(dir / "keep");
+  EXPECT_EQ(shell(dir.path(),
+                  "{ read -r line; $REPLAY - --out keep --log keep.log; } "
+                  "<after-a-line.trace")
+                .status,
+            0);
+  EXPECT_EQ(contents(dir / "keep"), before);
   const ShellRun folder = shell(dir.path(), "$REPLAY keep");
   EXPECT_EQ(folder.status, 2);
   EXPECT_EQ(folder.err, "epd-replay: keep is a folder, not a trace\n");

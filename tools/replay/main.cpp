@@ -20,6 +20,7 @@
 #include "sim/panel.h"
 #include "sim/replay.h"
 #include "sim/run_paths.h"
+#include "tools/replay/trace_file.h"
 
 namespace {
 
@@ -109,38 +110,6 @@ std::string parse_arguments(int argc, char** argv, Options& o) {
   return "";
 }
 
-// The trace's descriptor, read as it is: a stop signal ends a wait for more.
-class TraceFile final : public epdtrace::TraceSource {
- public:
-  explicit TraceFile(int fd) : fd_(fd) {}
-  ~TraceFile() override {
-    if (fd_ > STDERR_FILENO) {
-      ::close(fd_);
-    }
-  }
-  TraceFile(const TraceFile&) = delete;
-  TraceFile& operator=(const TraceFile&) = delete;
-
-  std::size_t read(char* into, std::size_t size) override {
-    for (;;) {
-      const ssize_t n = ::read(fd_, into, size);
-      if (n >= 0) {
-        return static_cast<std::size_t>(n);
-      }
-      if (errno != EINTR || epdfile::stop_signal() != 0) {
-        error_ = errno;
-        return 0;
-      }
-    }
-  }
-  // The error of a read that failed, 0 while none has.
-  int error() const { return error_; }
-
- private:
-  int fd_;
-  int error_ = 0;
-};
-
 class Replay {
  public:
   explicit Replay(Options options) : o_(std::move(options)), name_(epdfile::printable(o_.trace)) {}
@@ -214,7 +183,7 @@ int Replay::run() {
   if (fd_ < 0) {
     return kStatusBadTrace;
   }
-  TraceFile trace(fd_);
+  epdreplay::TraceFile trace(fd_);
   o_.settings.frames_at_end = true;
   epdsim::Board board(o_.settings);
   long heard = 0;
@@ -226,9 +195,9 @@ int Replay::run() {
         }
       });
   board.stop_if_asked();
-  if (trace.error() != 0) {
+  if (const std::string problem = trace.problem(); !problem.empty()) {
     board.discard_outputs();
-    say("cannot read " + name_ + ": " + std::strerror(trace.error()));
+    say("cannot read " + name_ + ": " + problem);
     return kStatusBadTrace;
   }
   if (!replayed.header_ok) {
