@@ -116,11 +116,17 @@ void BM_ConvertAgainstPillowsQuantize(benchmark::State& state) {
   const py::object convert = g["convert"];
   const py::object quantize = g["quantize"];
   std::vector<double> ratios;
+  std::vector<double> ours_seconds;
+  std::vector<double> pillows_seconds;
   for (auto _ : state) {
     const double ours = seconds_of([&] { convert(); });
     const double pillows = seconds_of([&] { quantize(); });
     ratios.push_back(ours / pillows);
+    ours_seconds.push_back(ours);
+    pillows_seconds.push_back(pillows);
   }
+  epdbench::note(state, "epd.convert, 250 x 122 FS, median", median(ours_seconds) * 1e3, "ms");
+  epdbench::note(state, "Pillow's quantize of it, median", median(pillows_seconds) * 1e3, "ms");
   epdbench::figure(state, "epd.convert, 250 x 122 FS, against Pillow's quantize", median(ratios),
                    "x", 1.0, epdbench::Better::kLower);
 }
