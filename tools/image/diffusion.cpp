@@ -75,17 +75,42 @@ bool same(const Linear& a, const Linear& b) {
   return bits(a.r) == bits(b.r) && bits(a.g) == bits(b.g) && bits(a.b) == bits(b.b);
 }
 
+// What dithering keeps beside the picture: a panel's picture takes half a megabyte of it, and
+// memory taken afresh for each picture costs more in page faults than the diffusion itself,
+// so a thread keeps its own from one picture to the next (up to a panel's worth).
+struct Workspace {
+  std::vector<std::uint32_t> first;  // the hash table: the first pixel of a colour, plus one
+  std::vector<InkMix> carried;       // each pixel's target, then its error added in
+  std::vector<std::uint8_t> may_take_red;
+
+  // Not inlined: the loops then hold the workspace's address rather than asking for the
+  // thread's storage again at each use.
+  [[gnu::noinline]] static Workspace& of_this_thread() {
+    thread_local Workspace w;
+    return w;
+  }
+  // Lets go of what a picture larger than the panel took.
+  void trim() {
+    constexpr std::size_t kKept = static_cast<std::size_t>(kLandscapeWidth) * kLandscapeHeight;
+    if (carried.capacity() > kKept) {
+      *this = Workspace();
+    }
+  }
+};
+
 // Each pixel's target, worked out once for each colour the picture has: a picture holds far
 // fewer colours than pixels (a photograph of the panel's size about a third as many), and
 // finding a mix is the costliest step of dithering.
-void find_targets(const LinearImage& image, std::vector<InkMix>& mix,
-                  std::vector<std::uint8_t>& red) {
+void find_targets(const LinearImage& image, Workspace& w) {
   const std::size_t count = image.pixels.size();
   std::size_t size = 16;
   while (size < 2 * count) {
     size *= 2;
   }
-  std::vector<std::uint32_t> first(size, 0);  // the first pixel of a colour, plus one
+  std::vector<std::uint32_t>& first = w.first;
+  first.assign(size, 0);
+  std::vector<InkMix>& mix = w.carried;
+  std::vector<std::uint8_t>& red = w.may_take_red;
   mix.resize(count);
   red.resize(count);
   for (std::size_t i = 0; i < count; ++i) {
@@ -116,9 +141,10 @@ void find_targets(const LinearImage& image, std::vector<InkMix>& mix,
 // pixel's shares are added as spread_error() adds them: the same sums, the same bits.
 template <typename Taps>
 InkImage diffuse_with(const LinearImage& image, const Taps& kernel) {
-  std::vector<InkMix> carried;
-  std::vector<std::uint8_t> may_take_red;
-  find_targets(image, carried, may_take_red);
+  Workspace& workspace = Workspace::of_this_thread();
+  find_targets(image, workspace);
+  std::vector<InkMix>& carried = workspace.carried;
+  const std::vector<std::uint8_t>& may_take_red = workspace.may_take_red;
   const MixMetric metric = mix_metric();
   InkImage out(image.width, image.height);
   int reach_left = 0;
@@ -160,6 +186,7 @@ InkImage diffuse_with(const LinearImage& image, const Taps& kernel) {
       }
     }
   }
+  workspace.trim();
   return out;
 }
 

@@ -243,7 +243,11 @@ PanelPicture panel_picture(const LinearImage& picture, const Framing& framing) {
 }
 
 InkImage panel_inks(const PanelPicture& picture, Dither dither) {
-  return map_inks(to_landscape(picture.image), dither);
+  const LinearImage& image = picture.image;
+  if (image.width == kLandscapeWidth && image.height == kLandscapeHeight) {
+    return map_inks(image, dither);  // as it lies, not copied first
+  }
+  return map_inks(to_landscape(image), dither);
 }
 
 }  // namespace epdimg
