@@ -37,10 +37,6 @@ double cube_root(double t) {
   return y;
 }
 
-Lab lab_of(float fx, float fy, float fz) {
-  return {116 * fy - 16, 500 * (fx - fy), 200 * (fy - fz)};
-}
-
 std::uint8_t linear_to_srgb(float linear) {
   const float v =
       linear <= 0.0031308f ? 12.92f * linear : 1.055f * std::pow(linear, 1 / 2.4f) - 0.055f;
@@ -105,9 +101,8 @@ float lab_f_quick(float t) {
   return t / (3 * kDelta * kDelta) + 4.0f / 29.0f;
 }
 
-float lab_f_slope(float t) {
+float lab_f_slope(float t, float f) {
   if (t > kDelta * kDelta * kDelta) {
-    const float f = lab_f_quick(t);
     return 1 / (3 * f * f);
   }
   return 1 / (3 * kDelta * kDelta);

@@ -88,8 +88,19 @@ InkMix nearest_in_light(const Linear& colour) {
   return clamp_into_triangle({(cw * rr - cr * wr) / det, (ww * cr - wr * cw) / det});
 }
 
-float cost(InkMix m, Lab target) {
-  return distance2(quick_lab(triangle().xyz(m)), target);
+// A mix with what the search takes of it, each worked out once: its XYZ, CIELAB's f() of
+// each of those (which give both its CIELAB and the slopes there), and its cost.
+struct Point {
+  InkMix mix;
+  Xyz xyz;
+  Xyz f;
+  float cost;
+};
+
+Point point(InkMix m, Lab target) {
+  const Xyz xyz = triangle().xyz(m);
+  const Xyz f{lab_f_quick(xyz.x), lab_f_quick(xyz.y), lab_f_quick(xyz.z)};
+  return {m, xyz, f, distance2(lab_of(f.x, f.y, f.z), target)};
 }
 
 // How CIELAB moves with each share at a mix: the columns of the Jacobian.
@@ -97,38 +108,36 @@ struct Slopes {
   Lab white, red;
 };
 
-Slopes slopes(InkMix m) {
+Slopes slopes(const Point& p) {
   const Triangle& t = triangle();
-  const Xyz at = t.xyz(m);
-  const float sx = lab_f_slope(at.x);
-  const float sy = lab_f_slope(at.y);
-  const float sz = lab_f_slope(at.z);
+  const float sx = lab_f_slope(p.xyz.x, p.f.x);
+  const float sy = lab_f_slope(p.xyz.y, p.f.y);
+  const float sz = lab_f_slope(p.xyz.z, p.f.z);
   const auto column = [&](const Xyz& d) -> Lab {
     return {116 * sy * d.y, 500 * (sx * d.x - sy * d.y), 200 * (sy * d.y - sz * d.z)};
   };
   return {column(t.to_white_xyz), column(t.to_red_xyz)};
 }
 
-// One Gauss-Newton step from `m` in the open triangle, and one along each edge; the best of
-// those that are inside and better than `m`, or `m`.
-InkMix step(InkMix m, float m_cost, Lab target) {
-  const Lab residual = quick_lab(triangle().xyz(m)) - target;
-  const Slopes j = slopes(m);
+// One Gauss-Newton step from `p` in the open triangle, and one along each edge; the best of
+// those that are inside and better than `p`, or `p`.
+Point step(const Point& p, Lab target) {
+  const InkMix m = p.mix;
+  const Lab residual = lab_of(p.f.x, p.f.y, p.f.z) - target;
+  const Slopes j = slopes(p);
   const float ww = dot(j.white, j.white);
   const float wr = dot(j.white, j.red);
   const float rr = dot(j.red, j.red);
   const float gw = dot(j.white, residual);
   const float gr = dot(j.red, residual);
-  InkMix best = m;
-  float best_cost = m_cost;
+  Point best = p;
   const auto consider = [&](InkMix candidate) {
     if (!inside(candidate)) {
       return;
     }
-    const float c = cost(candidate, target);
-    if (c < best_cost) {
-      best = candidate;
-      best_cost = c;
+    const Point q = point(candidate, target);
+    if (q.cost < best.cost) {
+      best = q;
     }
   };
   const float det = ww * rr - wr * wr;
@@ -199,16 +208,15 @@ InkMix closest_mix(const Linear& colour, Lab lab, float allowance) {
   if (allowance <= 0) {
     return grey;
   }
-  InkMix m = nearest_in_light(colour);
-  float m_cost = cost(m, lab);
+  Point p = point(nearest_in_light(colour), lab);
   for (int i = 0; i < kSteps; ++i) {
-    const InkMix next = step(m, m_cost, lab);
-    if (next.white == m.white && next.red == m.red) {
+    const Point next = step(p, lab);
+    if (next.mix.white == p.mix.white && next.mix.red == p.mix.red) {
       break;
     }
-    m = next;
-    m_cost = cost(m, lab);
+    p = next;
   }
+  const InkMix m = p.mix;
   return {grey.white + (m.white - grey.white) * allowance, m.red * allowance};
 }
 

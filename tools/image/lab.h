@@ -31,10 +31,14 @@ Lab to_lab(const Linear& c);
 // of to_lab() (as a distance in CIELAB).
 Lab quick_lab(const Linear& c);
 Lab quick_lab(const Xyz& c);
-// CIELAB's f(t), its derivative, and its inverse.
+// CIELAB's f(t), its derivative given f(t) from lab_f_quick(), and its inverse.
 float lab_f_quick(float t);
-float lab_f_slope(float t);
+float lab_f_slope(float t, float f);
 float lab_f_inverse(float f);
+// CIELAB from f() of each of X, Y and Z.
+inline Lab lab_of(float fx, float fy, float fz) {
+  return {116 * fy - 16, 500 * (fx - fy), 200 * (fy - fz)};
+}
 
 // The inks in CIELAB, by Ink.
 const Lab& ink_lab(Ink ink);
