@@ -67,6 +67,7 @@ void Board::discard_outputs() {
     trace_->discard();
   }
   trace_.reset();
+  keeping_ = settings_.record_events;
   device_ = nullptr;
   outputs_.reset();
   panel_.reset();
@@ -100,6 +101,7 @@ void Board::reset(BoardSettings settings) {
       failed_.incomplete(settings_.trace_path);
     }
   }
+  keeping_ = settings_.record_events || trace_ != nullptr;
   events_.clear();
   now_ns_ = 0;
   spi_byte_ns_ = kCallCostNs;

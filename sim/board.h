@@ -109,7 +109,7 @@ class Board final : public Clock {
   static inline Board* instance_ = nullptr;
 
   // Whether calls are kept at all (event log or trace): one test on the per-byte path.
-  bool keeping() const { return settings_.record_events || trace_ != nullptr; }
+  bool keeping() const { return keeping_; }
   void log(const Event& event);
   void keep(const Event& event);
   void spend(std::uint64_t ns);
@@ -120,6 +120,7 @@ class Board final : public Clock {
   BoardSettings settings_;
   FailedOutputs failed_;
   std::unique_ptr<epdtrace::TraceWriter> trace_;
+  bool keeping_ = false;  // record_events or a trace: set with them
   std::vector<Event> events_;
   Device* device_ = nullptr;
   std::uint64_t now_ns_ = 0;
@@ -149,7 +150,7 @@ inline void Board::write(int pin, int level) {
   if (keeping()) [[unlikely]] {
     keep({now_ns_, Call::kWrite, pin, level, 0});
   }
-  if (pin >= 0 && pin < kPinCount) {
+  if (static_cast<unsigned>(pin) < static_cast<unsigned>(kPinCount)) {
     level_[pin] = static_cast<signed char>(value);
     if (device_) {
       device_->line_written(pin, value, now_ns_);

@@ -60,6 +60,9 @@ class PanelObserver {
   virtual void reset_changed(bool /*held*/, std::uint64_t /*time_ns*/) {}
   virtual void command_applied(const CommandRecord&) {}
   virtual void memory_written(const MemoryWrite&) {}
+  // Whether refreshed() is wanted: the panel makes a displaying refresh's frame, a copy
+  // of the whole picture, only when someone hears of it (or the panel keeps its frames).
+  virtual bool wants_refreshes() const { return true; }
   // `frame` is the picture a displaying refresh left, nullptr for a load.
   virtual void refreshed(const Refresh&, const Frame* /*frame*/) {}
   // The first report of a run of the same kind; later ones only raise its count.

@@ -68,6 +68,9 @@ void Panel::watch(PanelObserver& observer) {
   if (observer.wants_lines()) {
     line_observers_.push_back(&observer);
   }
+  if (observer.wants_refreshes()) {
+    refresh_observers_.push_back(&observer);
+  }
 }
 
 PanelState Panel::state() const {
@@ -197,6 +200,39 @@ void Panel::settle(std::uint64_t now) {
 }
 
 // ---- Bytes ------------------------------------------------------------------------------
+
+// Each byte of a memory write: inline in spi_byte(), the only caller. The box around what
+// was written grows by tests that hold after a write's first row and column.
+[[gnu::always_inline]] inline void Panel::store(std::uint8_t byte, std::uint64_t now) {
+  const int x = regs_.x_counter;
+  const int y = regs_.y_counter;
+  ++write_.bytes;
+  if (x < EPD_ROW_BYTES && y < EPD_HEIGHT) [[likely]] {
+    (*target_)[static_cast<std::size_t>(y * EPD_ROW_BYTES + x)] =
+        (regs_.data_entry & EPD_ENTRY_X_UP) ? byte : kReversed[byte];
+    if (x < write_.x_low) {
+      write_.x_low = x;
+    }
+    if (x > write_.x_high) {
+      write_.x_high = x;
+    }
+    if (y < write_.y_low) {
+      write_.y_low = y;
+    }
+    if (y > write_.y_high) {
+      write_.y_high = y;
+    }
+  } else {
+    ++write_.dropped;
+    report({.time_ns = now,
+            .kind = ReportKind::kOutsideMemory,
+            .command = command_,
+            .byte = byte,
+            .x = x,
+            .y = y});
+  }
+  advance_counters(regs_);
+}
 
 std::uint8_t Panel::spi_byte(std::uint8_t byte, std::uint64_t now) {
   sleeping_reads_ = 0;
@@ -386,29 +422,6 @@ void Panel::begin_memory_write(std::uint8_t code, const char* name, std::uint64_
             .y_high = INT_MIN};
 }
 
-inline void Panel::store(std::uint8_t byte, std::uint64_t now) {
-  const int x = regs_.x_counter;
-  const int y = regs_.y_counter;
-  ++write_.bytes;
-  if (x < EPD_ROW_BYTES && y < EPD_HEIGHT) [[likely]] {
-    (*target_)[static_cast<std::size_t>(y * EPD_ROW_BYTES + x)] =
-        (regs_.data_entry & EPD_ENTRY_X_UP) ? byte : kReversed[byte];
-    write_.x_low = x < write_.x_low ? x : write_.x_low;
-    write_.x_high = x > write_.x_high ? x : write_.x_high;
-    write_.y_low = y < write_.y_low ? y : write_.y_low;
-    write_.y_high = y > write_.y_high ? y : write_.y_high;
-  } else {
-    ++write_.dropped;
-    report({.time_ns = now,
-            .kind = ReportKind::kOutsideMemory,
-            .command = command_,
-            .byte = byte,
-            .x = x,
-            .y = y});
-  }
-  advance_counters(regs_);
-}
-
 // ---- Resets, refreshes, sleep -----------------------------------------------------------
 
 void Panel::software_reset(std::uint64_t now) {
@@ -435,7 +448,7 @@ void Panel::activate(std::uint64_t now) {
   ++refreshes_of_kind_[static_cast<int>(kind)];
   if (kind == RefreshKind::kLoad) {
     keep(refresh);
-    for (PanelObserver* o : observers_) {
+    for (PanelObserver* o : refresh_observers_) {
       o->refreshed(refresh, nullptr);
     }
     return;
@@ -461,9 +474,17 @@ void Panel::show_frame(const Refresh& refresh) {
   } else {
     show_memories(black_, red_, shown_);
   }
+  if (refresh_observers_.empty() && !options_.keep_frames) {
+    // No one sees the frame, a copy of the whole picture: a long replay without outputs
+    // shows thousands.
+    if (!ghosts.around.empty()) {
+      report_ghosts(ghosts.around, refresh.time_ns);
+    }
+    return;
+  }
   const Frame frame{refresh.frame, refresh.kind, refresh.control, refresh.time_ns,
                     shown_,        changed,      ghosts};
-  for (PanelObserver* o : observers_) {
+  for (PanelObserver* o : refresh_observers_) {
     o->refreshed(refresh, &frame);
   }
   if (!frame.ghosts.around.empty()) {

@@ -88,7 +88,8 @@ class Panel final : public Device {
 
   Clock& clock_;
   std::vector<PanelObserver*> observers_;
-  std::vector<PanelObserver*> line_observers_;  // those that want every line and byte
+  std::vector<PanelObserver*> line_observers_;     // those that want every line and byte
+  std::vector<PanelObserver*> refresh_observers_;  // and those that want refreshes
 
   Registers regs_ = kRegisterDefaults;
   Memory black_;

@@ -10,6 +10,16 @@ namespace {
 // Inline in the replay's loop, which makes it for nearly every line.
 [[gnu::always_inline]] inline void replay_one(Board& board, const Event& e) {
   board.advance_to(e.time_ns);
+  // The calls of nearly every line first, each by a test that the branch predictor learns
+  // in the trace's own rhythm.
+  if (e.call == Call::kWrite) {
+    board.write(e.a, e.b);
+    return;
+  }
+  if (e.call == Call::kSpi) {
+    board.spi(e.a, static_cast<std::uint8_t>(e.b));
+    return;
+  }
   switch (e.call) {
     case Call::kSetup:
       board.setup();
@@ -24,13 +34,10 @@ namespace {
       board.spi_setup(e.a, e.b);
       break;
     case Call::kWrite:
-      board.write(e.a, e.b);
-      break;
+    case Call::kSpi:
+      break;  // above
     case Call::kRead:
       board.read(e.a);
-      break;
-    case Call::kSpi:
-      board.spi(e.a, static_cast<std::uint8_t>(e.b));
       break;
     case Call::kDelay:
       // The next event's time carries the pause; sleeping here would count it twice.

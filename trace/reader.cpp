@@ -155,13 +155,13 @@ bool field_value(std::string_view text, Field field, std::int32_t& out) {
 bool eight_digits(const char* text, std::uint64_t& value) {
   std::uint64_t chunk;
   std::memcpy(&chunk, text, sizeof chunk);
-  constexpr std::uint64_t kHighNibbles = 0xF0F0F0F0F0F0F0F0;
-  const bool digits = ((chunk & kHighNibbles) |
-                       (((chunk + 0x0606060606060606) & kHighNibbles) >> 4)) == 0x3333333333333333;
-  if (!digits) {
+  // Each byte less '0' is a digit's value when it is at most 9: a byte below '0' wraps to
+  // its top bit set, and one above '9' reaches it with 0x76 added, which carries no further.
+  chunk -= 0x3030303030303030;
+  if (((chunk | (chunk + 0x7676767676767676)) & 0x8080808080808080) != 0) {
     return false;
   }
-  chunk = (chunk & 0x0F0F0F0F0F0F0F0F) * 2561 >> 8;
+  chunk = chunk * 2561 >> 8;
   chunk = (chunk & 0x00FF00FF00FF00FF) * 6553601 >> 16;
   value = (chunk & 0x0000FFFF0000FFFF) * 42949672960001 >> 32;
   return true;
@@ -341,17 +341,19 @@ constexpr std::size_t kLongestCall = 16;  // " spi C HH -> HH\n"
   constexpr std::uint64_t kSpi = word_of(" spi ");      // five bytes
   const std::uint64_t word = load_word(q);
   if ((word & 0x00FF'FFFF'FFFF'FFFF) == kWrite) {
-    const bool two_digits = is_digit(q[8]);
-    const char* level = q + (two_digits ? 10 : 9);
+    // "P L\n" or "PP L\n": past the pin, a space, '0' or '1' (which differ in the lowest
+    // bit only) and the newline, tested as one word.
+    const std::size_t two_digits = is_digit(q[8]) ? 1 : 0;
+    const std::uint64_t after_pin = load_word(q + 7 + two_digits);
     const int pin = two_digits ? (q[7] - '0') * 10 + (q[8] - '0') : q[7] - '0';
-    if (!is_digit(q[7]) || level[-1] != ' ' || (level[0] != '0' && level[0] != '1') ||
-        level[1] != '\n' || pin > kMaxTracePin) {
+    if (!is_digit(q[7]) || (after_pin & 0xFF'FEFF'00) != word_of(" 0\n") << 8 ||
+        pin > kMaxTracePin) {
       return 0;
     }
     e.call = Call::kWrite;
-    store_pair(e, pin, level[0] - '0');
+    store_pair(e, pin, static_cast<int>(after_pin >> 16) & 1);
     e.result = 0;
-    return static_cast<std::size_t>(level + 2 - q);
+    return 11 + two_digits;
   }
   if ((word & 0xFF'FFFF'FFFF) == kSpi) {
     const int sent = hex_byte(q + 7);

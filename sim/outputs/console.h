@@ -19,6 +19,7 @@ class Console final : public PanelObserver {
   Console(const FrameFolder* folder, bool frames_wanted, bool log_kept, const FailedOutputs& failed)
       : folder_(folder), frames_wanted_(frames_wanted), log_kept_(log_kept), failed_(failed) {}
 
+  bool wants_refreshes() const override { return false; }
   void reported(const Report& report) override;
   void finished(const RunCounts& counts, std::uint64_t time_ns) override;
 

@@ -16,6 +16,7 @@ class RunEnd final : public PanelObserver {
   // `finish_run` makes the panel finish, so that every output closes.
   explicit RunEnd(std::function<void()> finish_run) : finish_run_(std::move(finish_run)) {}
 
+  bool wants_refreshes() const override { return false; }
   void reported(const Report& report) override;
 
  private:
