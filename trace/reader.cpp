@@ -1,5 +1,6 @@
 #include "trace/reader.h"
 
+#include <algorithm>
 #include <array>
 #include <bit>
 #include <charconv>
@@ -335,7 +336,8 @@ constexpr std::uint64_t word_of(std::string_view text) {
 // splitting them into fields: their length, newline included, with the event's call and
 // values set; 0 for any other form, which the general way reads. Looks at no more than the
 // kLongestCall bytes from `q`. Inline in the reader's loop, where it reads nearly every line.
-constexpr std::size_t kLongestCall = 16;  // " spi C HH -> HH\n"
+constexpr std::size_t kLongestCall = 16;   // " spi C HH -> HH\n"
+constexpr std::size_t kShortestCall = 11;  // " write P L\n"
 [[gnu::always_inline]] inline std::size_t usual_call(const char* q, Event& e) {
   constexpr std::uint64_t kWrite = word_of(" write ");  // seven bytes
   constexpr std::uint64_t kSpi = word_of(" spi ");      // five bytes
@@ -353,7 +355,7 @@ constexpr std::size_t kLongestCall = 16;  // " spi C HH -> HH\n"
     e.call = Call::kWrite;
     store_pair(e, pin, static_cast<int>(after_pin >> 16) & 1);
     e.result = 0;
-    return 11 + two_digits;
+    return kShortestCall + two_digits;
   }
   if ((word & 0xFF'FFFF'FFFF) == kSpi) {
     const int sent = hex_byte(q + 7);
@@ -570,16 +572,20 @@ bool TraceReader::read_line(std::string_view& line, bool& too_long) {
 std::size_t TraceReader::read_usual(Event* into, std::size_t most) {
   const std::size_t digits = time_digits_;
   const std::size_t room = digits + kLongestCall + 8;  // what a line may look at
-  if (digits == 0 || end_ - begin_ < room) {
+  if (digits == 0 || most == 0 || end_ - begin_ < room) {
     return 0;
   }
+  // Where the last line may start: within the data with its room, and no further than
+  // `most` lines of the shortest usual form (a write of a one-digit pin) reach, so that one
+  // test ends the loop.
   const char* p = data_ + begin_;
-  const char* const last_start = data_ + end_ - room;
+  const char* const last_start =
+      data_ + std::min(end_ - room, begin_ + (most - 1) * (digits + kShortestCall));
   const std::uint64_t head_mask = head_mask_;
   TimeHead head = time_head_;
   std::uint64_t last_time = last_time_;
   std::size_t count = 0;
-  for (; count < most && p <= last_start; ++count) {
+  for (; p <= last_start; ++count) {
     // The time: its last eight digits at once, and the digits before them as the last
     // line's, whose value is kept, far more often than not.
     std::uint64_t low = 0;

@@ -102,8 +102,7 @@ std::string_view TraceFile::view_from(std::uint64_t trace_position) {
   const std::uint64_t page = page_bytes();
   const std::uint64_t start = position / page * page;
   const auto bytes = static_cast<std::size_t>(std::min<std::uint64_t>(window_limit_, size - start));
-  void* window =
-      ::mmap(nullptr, bytes, PROT_READ, MAP_PRIVATE | MAP_POPULATE, fd_, static_cast<off_t>(start));
+  void* window = ::mmap(nullptr, bytes, PROT_READ, MAP_PRIVATE, fd_, static_cast<off_t>(start));
   if (window == MAP_FAILED) {
     if (trace_position == 0) {
       mappable_ = false;  // read() instead, from the start

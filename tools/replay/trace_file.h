@@ -16,7 +16,7 @@ class TraceFile final : public epdtrace::TraceSource {
  public:
   // Large enough that remapping costs nothing beside parsing, small enough that the pages
   // mapped at once stay a small part of the replay's memory.
-  static constexpr std::size_t kWindowBytes = std::size_t{8} << 20;
+  static constexpr std::size_t kWindowBytes = std::size_t{2} << 20;
 
   // Takes the descriptor; standard input stays open. `window_bytes` is rounded up to
   // pages, two at least.
