@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
+#include <vector>
 
 #include "tools/image/image.h"
 #include "tools/image/ink_mix.h"
@@ -154,6 +156,59 @@ TEST(RedAllowance, ShutsSmoothlyAwayFromRed) {
   EXPECT_EQ(at(0, 15), 0);
   EXPECT_GT(at(0, 21), 0);
   EXPECT_LT(at(0, 21), 1);
+}
+
+std::uint32_t bits_of(float v) {
+  std::uint32_t b = 0;
+  std::memcpy(&b, &v, sizeof b);
+  return b;
+}
+
+// The four-lane forms give each lane the one-colour result to the bit: over a grid of sRGB
+// colours, and around the point where CIELAB's f() turns from its line to the cube root,
+// where a lane that took the other side would differ.
+TEST(Lanes, QuickLabAndRedAllowanceMatchTheOneColourForms) {
+  std::vector<Linear> colours;
+  for (int r = 0; r < 256; r += 15) {
+    for (int g = 0; g < 256; g += 15) {
+      for (int b = 0; b < 256; b += 15) {
+        colours.push_back(from_srgb(r, g, b));
+      }
+    }
+  }
+  float t = 216.0f / 24389.0f;  // (6/29)^3
+  for (int i = 0; i < 64; ++i) {
+    t = std::nextafter(t, 0.0f);
+  }
+  for (int i = 0; i < 128; ++i, t = std::nextafter(t, 1.0f)) {
+    colours.push_back({t, t, t});
+    colours.push_back({t, 0, 0});
+    colours.push_back({0, 0, t});
+  }
+  colours.push_back({0, 0, 0});
+  colours.push_back({1, 1, 1});
+  while (colours.size() % epdimg::lanes::kLanes != 0) {
+    colours.push_back({0.5f, 0.1f, 0.1f});
+  }
+  for (std::size_t k = 0; k < colours.size(); k += epdimg::lanes::kLanes) {
+    epdimg::LinearLanes four{};
+    for (int j = 0; j < epdimg::lanes::kLanes; ++j) {
+      four.r[j] = colours[k + j].r;
+      four.g[j] = colours[k + j].g;
+      four.b[j] = colours[k + j].b;
+    }
+    const epdimg::LabLanes lab = epdimg::quick_labs(four);
+    const epdimg::lanes::Floats allowance = epdimg::red_allowances(lab);
+    for (int j = 0; j < epdimg::lanes::kLanes; ++j) {
+      const Linear& c = colours[k + j];
+      const epdimg::Lab one = epdimg::quick_lab(c);
+      SCOPED_TRACE(testing::Message() << c.r << ", " << c.g << ", " << c.b);
+      EXPECT_EQ(bits_of(lab.l[j]), bits_of(one.l));
+      EXPECT_EQ(bits_of(lab.a[j]), bits_of(one.a));
+      EXPECT_EQ(bits_of(lab.b[j]), bits_of(one.b));
+      EXPECT_EQ(bits_of(allowance[j]), bits_of(epdimg::red_allowance(one)));
+    }
+  }
 }
 
 }  // namespace

@@ -32,15 +32,37 @@ struct Target {
   bool red;  // whether the pixel may take red
 };
 
-Target target_of(const Linear& colour) {
-  const Lab lab = quick_lab(colour);
+// The target of a colour, given it in CIELAB and how far it may go towards red.
+Target target_of(const Linear& colour, Lab lab, float allowance) {
   for (const Ink ink : kInks) {
     if (distance2(lab, ink_lab(ink)) < kExactDistance2) {
       return {ink_alone(ink), ink == Ink::kRed};
     }
   }
-  const float allowance = red_allowance(lab);
   return {closest_mix(colour, lab, allowance), allowance > 0};
+}
+
+// The targets of the colours, their CIELAB and allowances found four at a time.
+void targets_of(const std::vector<Linear>& colours, std::vector<Target>& targets) {
+  targets.resize(colours.size());
+  std::size_t k = 0;
+  for (; k + lanes::kLanes <= colours.size(); k += lanes::kLanes) {
+    LinearLanes four{};
+    for (int j = 0; j < lanes::kLanes; ++j) {
+      four.r[j] = colours[k + j].r;
+      four.g[j] = colours[k + j].g;
+      four.b[j] = colours[k + j].b;
+    }
+    const LabLanes lab = quick_labs(four);
+    const lanes::Floats allowance = red_allowances(lab);
+    for (int j = 0; j < lanes::kLanes; ++j) {
+      targets[k + j] = target_of(colours[k + j], {lab.l[j], lab.a[j], lab.b[j]}, allowance[j]);
+    }
+  }
+  for (; k < colours.size(); ++k) {
+    const Lab lab = quick_lab(colours[k]);
+    targets[k] = target_of(colours[k], lab, red_allowance(lab));
+  }
 }
 
 // The nearest of the inks the pixel may take; a tie goes to white, then to black.
@@ -75,12 +97,15 @@ bool same(const Linear& a, const Linear& b) {
   return bits(a.r) == bits(b.r) && bits(a.g) == bits(b.g) && bits(a.b) == bits(b.b);
 }
 
-// What dithering keeps beside the picture: a panel's picture takes half a megabyte of it, and
+// What dithering keeps beside the picture: a panel's picture takes about a megabyte of it, and
 // memory taken afresh for each picture costs more in page faults than the diffusion itself,
 // so a thread keeps its own from one picture to the next (up to a panel's worth).
 struct Workspace {
-  std::vector<std::uint32_t> first;  // the hash table: the first pixel of a colour, plus one
-  std::vector<InkMix> carried;       // each pixel's target, then its error added in
+  std::vector<std::uint32_t> slots;      // the hash table: a colour's number, plus one
+  std::vector<Linear> colours;           // the picture's colours, each once, by number
+  std::vector<Target> targets;           // by colour number
+  std::vector<std::uint32_t> colour_of;  // each pixel's colour number
+  std::vector<InkMix> carried;           // each pixel's target, then its error added in
   std::vector<std::uint8_t> may_take_red;
 
   // Not inlined: the loops then hold the workspace's address rather than asking for the
@@ -98,41 +123,53 @@ struct Workspace {
   }
 };
 
-// Each pixel's target, worked out once for each colour the picture has: a picture holds far
-// fewer colours than pixels (a photograph of the panel's size about a third as many), and
-// finding a mix is the costliest step of dithering.
-void find_targets(const LinearImage& image, Workspace& w) {
+// Numbers each pixel's colour, and lists the colours once each in the order met.
+void number_colours(const LinearImage& image, Workspace& w) {
   const std::size_t count = image.pixels.size();
   std::size_t size = 16;
   while (size < 2 * count) {
     size *= 2;
   }
-  std::vector<std::uint32_t>& first = w.first;
-  first.assign(size, 0);
-  std::vector<InkMix>& mix = w.carried;
-  std::vector<std::uint8_t>& red = w.may_take_red;
-  mix.resize(count);
-  red.resize(count);
+  w.slots.assign(size, 0);
+  w.colours.resize(count);
+  w.colour_of.resize(count);
+  std::uint32_t* const slots = w.slots.data();
+  Linear* const colours = w.colours.data();
+  std::uint32_t* const colour_of = w.colour_of.data();
+  const Linear* const pixels = image.pixels.data();
+  std::uint32_t numbered = 0;
   for (std::size_t i = 0; i < count; ++i) {
-    const Linear& c = image.pixels[i];
-    if (i > 0 && same(c, image.pixels[i - 1])) {  // a run of one colour, as drawings have
-      mix[i] = mix[i - 1];
-      red[i] = red[i - 1];
+    const Linear& c = pixels[i];
+    if (i > 0 && same(c, pixels[i - 1])) {  // a run of one colour, as drawings have
+      colour_of[i] = colour_of[i - 1];
       continue;
     }
     std::size_t slot = hash(c) & (size - 1);
-    while (first[slot] != 0 && !same(image.pixels[first[slot] - 1], c)) {
+    while (slots[slot] != 0 && !same(colours[slots[slot] - 1], c)) {
       slot = (slot + 1) & (size - 1);
     }
-    if (first[slot] != 0) {
-      mix[i] = mix[first[slot] - 1];
-      red[i] = red[first[slot] - 1];
-      continue;
+    if (slots[slot] == 0) {
+      colours[numbered++] = c;
+      slots[slot] = numbered;
     }
-    first[slot] = static_cast<std::uint32_t>(i + 1);
-    const Target t = target_of(c);
-    mix[i] = t.mix;
-    red[i] = t.red ? 1 : 0;
+    colour_of[i] = slots[slot] - 1;
+  }
+  w.colours.resize(numbered);
+}
+
+// Each pixel's target, worked out once for each colour the picture has: a picture holds far
+// fewer colours than pixels (a photograph of the panel's size about a third as many), and
+// finding a mix is the costliest step of dithering.
+void find_targets(const LinearImage& image, Workspace& w) {
+  number_colours(image, w);
+  targets_of(w.colours, w.targets);
+  const std::size_t count = image.pixels.size();
+  w.carried.resize(count);
+  w.may_take_red.resize(count);
+  for (std::size_t i = 0; i < count; ++i) {
+    const Target& t = w.targets[w.colour_of[i]];
+    w.carried[i] = t.mix;
+    w.may_take_red[i] = t.red ? 1 : 0;
   }
 }
 

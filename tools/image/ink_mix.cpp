@@ -185,12 +185,13 @@ const MixMetric& mix_metric() {
   return metric;
 }
 
+// Chroma from 16 to 26, and a hue from 55 degrees to 40 degrees of red's, open the way to red.
+// The cosine of the hue angle needs no trigonometry, so every machine agrees on it.
+constexpr float kChromaShut = 16, kChromaOpen = 26;
+constexpr float kCosineShut = 0.573576f;  // cos 55 degrees
+constexpr float kCosineOpen = 0.766044f;  // cos 40 degrees
+
 float red_allowance(Lab colour) {
-  // Chroma from 16 to 26, and a hue from 55 degrees to 40 degrees of red's, open the way.
-  // The cosine of the hue angle needs no trigonometry, so every machine agrees on it.
-  constexpr float kChromaShut = 16, kChromaOpen = 26;
-  constexpr float kCosineShut = 0.573576f;  // cos 55 degrees
-  constexpr float kCosineOpen = 0.766044f;  // cos 40 degrees
   const Lab& red = ink_lab(Ink::kRed);
   const float chroma = std::sqrt(colour.a * colour.a + colour.b * colour.b);
   const float red_chroma = std::sqrt(red.a * red.a + red.b * red.b);
@@ -201,6 +202,28 @@ float red_allowance(Lab colour) {
   const float by_chroma = std::min((chroma - kChromaShut) / (kChromaOpen - kChromaShut), 1.0f);
   const float by_hue = std::clamp((cosine - kCosineShut) / (kCosineOpen - kCosineShut), 0.0f, 1.0f);
   return by_chroma * by_hue;
+}
+
+lanes::Floats red_allowances(const LabLanes& colour) {
+  using lanes::Floats;
+  using lanes::select;
+  const Lab& red = ink_lab(Ink::kRed);
+  const Floats squared = colour.a * colour.a + colour.b * colour.b;
+  Floats chroma{};
+  for (int k = 0; k < lanes::kLanes; ++k) {
+    chroma[k] = std::sqrt(squared[k]);
+  }
+  const float red_chroma = std::sqrt(red.a * red.a + red.b * red.b);
+  const Floats cosine = (colour.a * red.a + colour.b * red.b) / (chroma * red_chroma);
+  // std::min and std::clamp as the one-colour form takes them: min(v, hi) is hi < v ? hi : v.
+  const Floats one = Floats{} + 1.0f;
+  const Floats zero = Floats{};
+  const Floats chroma_way = (chroma - kChromaShut) / (kChromaOpen - kChromaShut);
+  const Floats by_chroma = select(one < chroma_way, one, chroma_way);
+  const Floats hue_way = (cosine - kCosineShut) / (kCosineOpen - kCosineShut);
+  const Floats above = select(hue_way < zero, zero, hue_way);
+  const Floats by_hue = select(one < above, one, above);
+  return select(chroma <= kChromaShut, zero, by_chroma * by_hue);
 }
 
 InkMix closest_mix(const Linear& colour, Lab lab, float allowance) {

@@ -49,6 +49,8 @@ inline InkMix without_red(InkMix mix) {
 // violets), and between at the edges of those. A colour that may not go towards red takes
 // no red ink at all.
 float red_allowance(Lab colour);
+// The same for four colours at once, to the bit.
+lanes::Floats red_allowances(const LabLanes& colours);
 
 // The mix that shows `colour` (CIELAB `lab`) best: the one nearest in CIELAB, its way
 // towards red cut to `allowance`. With no allowance it is the grey of the same lightness.

@@ -2,6 +2,7 @@
 #pragma once
 
 #include "tools/image/image.h"
+#include "tools/image/lanes.h"
 
 namespace epdimg {
 
@@ -31,6 +32,15 @@ Lab to_lab(const Linear& c);
 // of to_lab() (as a distance in CIELAB).
 Lab quick_lab(const Linear& c);
 Lab quick_lab(const Xyz& c);
+// Four colours, and four colours in CIELAB, a lane each.
+struct LinearLanes {
+  lanes::Floats r, g, b;
+};
+struct LabLanes {
+  lanes::Floats l, a, b;
+};
+// quick_lab() of four colours at once: the same bits as four calls, in about the time of one.
+LabLanes quick_labs(const LinearLanes& c);
 // CIELAB's f(t), its derivative given f(t) from lab_f_quick(), and its inverse.
 float lab_f_quick(float t);
 float lab_f_slope(float t, float f);
