@@ -166,8 +166,10 @@ std::uint32_t bits_of(float v) {
 
 // The four-lane forms give each lane the one-colour result to the bit: over a grid of sRGB
 // colours, and around the point where CIELAB's f() turns from its line to the cube root,
-// where a lane that took the other side would differ.
-TEST(Lanes, QuickLabAndRedAllowanceMatchTheOneColourForms) {
+// where a lane that took the other side would differ. Four neighbours of the grid take
+// different numbers of steps to their mixes, so a lane that went on after its own search
+// ended, or stopped with the others, would differ too.
+TEST(Lanes, MatchTheOneColourForms) {
   std::vector<Linear> colours;
   for (int r = 0; r < 256; r += 15) {
     for (int g = 0; g < 256; g += 15) {
@@ -207,6 +209,14 @@ TEST(Lanes, QuickLabAndRedAllowanceMatchTheOneColourForms) {
       EXPECT_EQ(bits_of(lab.a[j]), bits_of(one.a));
       EXPECT_EQ(bits_of(lab.b[j]), bits_of(one.b));
       EXPECT_EQ(bits_of(allowance[j]), bits_of(epdimg::red_allowance(one)));
+    }
+    const epdimg::lanes::Floats some_red = allowance + 0.5f;  // every lane searches
+    const epdimg::MixLanes mixes = epdimg::closest_mixes(four, lab, some_red);
+    for (int j = 0; j < epdimg::lanes::kLanes; ++j) {
+      const InkMix alone =
+          epdimg::closest_mix(colours[k + j], {lab.l[j], lab.a[j], lab.b[j]}, some_red[j]);
+      EXPECT_EQ(bits_of(mixes.white[j]), bits_of(alone.white)) << k + j;
+      EXPECT_EQ(bits_of(mixes.red[j]), bits_of(alone.red)) << k + j;
     }
   }
 }

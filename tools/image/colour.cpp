@@ -50,16 +50,6 @@ lanes::Doubles cube_root(lanes::Doubles t) {
   return y;
 }
 
-// lab_f_quick() on four lanes.
-lanes::Floats lab_f_quick(lanes::Floats t) {
-  const lanes::Doubles low = cube_root(lanes::Doubles{t[0], t[1]});
-  const lanes::Doubles high = cube_root(lanes::Doubles{t[2], t[3]});
-  const lanes::Floats root{static_cast<float>(low[0]), static_cast<float>(low[1]),
-                           static_cast<float>(high[0]), static_cast<float>(high[1])};
-  const lanes::Floats line = t / (3 * kDelta * kDelta) + 4.0f / 29.0f;
-  return lanes::select(t > kDelta * kDelta * kDelta, root, line);
-}
-
 std::uint8_t linear_to_srgb(float linear) {
   const float v =
       linear <= 0.0031308f ? 12.92f * linear : 1.055f * std::pow(linear, 1 / 2.4f) - 0.055f;
@@ -131,6 +121,20 @@ float lab_f_slope(float t, float f) {
   return 1 / (3 * kDelta * kDelta);
 }
 
+lanes::Floats lab_f_quick(lanes::Floats t) {
+  const lanes::Doubles low = cube_root(lanes::Doubles{t[0], t[1]});
+  const lanes::Doubles high = cube_root(lanes::Doubles{t[2], t[3]});
+  const lanes::Floats root{static_cast<float>(low[0]), static_cast<float>(low[1]),
+                           static_cast<float>(high[0]), static_cast<float>(high[1])};
+  const lanes::Floats line = t / (3 * kDelta * kDelta) + 4.0f / 29.0f;
+  return lanes::select(t > kDelta * kDelta * kDelta, root, line);
+}
+
+lanes::Floats lab_f_slope(lanes::Floats t, lanes::Floats f) {
+  const lanes::Floats line = lanes::Floats{} + 1 / (3 * kDelta * kDelta);
+  return lanes::select(t > kDelta * kDelta * kDelta, 1 / (3 * f * f), line);
+}
+
 float lab_f_inverse(float f) {
   if (f > kDelta) {
     return f * f * f;
@@ -150,10 +154,7 @@ LabLanes quick_labs(const LinearLanes& c) {
   const lanes::Floats x = (0.4124564f * c.r + 0.3575761f * c.g + 0.1804375f * c.b) / 0.95047f;
   const lanes::Floats y = 0.2126729f * c.r + 0.7151522f * c.g + 0.0721750f * c.b;
   const lanes::Floats z = (0.0193339f * c.r + 0.1191920f * c.g + 0.9503041f * c.b) / 1.08883f;
-  const lanes::Floats fx = lab_f_quick(x);
-  const lanes::Floats fy = lab_f_quick(y);
-  const lanes::Floats fz = lab_f_quick(z);
-  return {116 * fy - 16, 500 * (fx - fy), 200 * (fy - fz)};
+  return lab_of(XyzLanes{lab_f_quick(x), lab_f_quick(y), lab_f_quick(z)});
 }
 
 const Lab& ink_lab(Ink ink) {

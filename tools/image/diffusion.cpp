@@ -32,36 +32,77 @@ struct Target {
   bool red;  // whether the pixel may take red
 };
 
-// The target of a colour, given it in CIELAB and how far it may go towards red.
-Target target_of(const Linear& colour, Lab lab, float allowance) {
+// A colour whose mix is left to find with others: the search takes four at a time.
+struct Reddish {
+  std::uint32_t colour;  // its number
+  Lab lab;
+  float allowance;
+};
+
+// The target of a colour, given it in CIELAB and how far it may go towards red, unless its
+// mix is to be searched for: then it joins `reddish`.
+void target_of(std::uint32_t k, const Linear& colour, Lab lab, float allowance,
+               std::vector<Target>& targets, std::vector<Reddish>& reddish) {
   for (const Ink ink : kInks) {
     if (distance2(lab, ink_lab(ink)) < kExactDistance2) {
-      return {ink_alone(ink), ink == Ink::kRed};
+      targets[k] = {ink_alone(ink), ink == Ink::kRed};
+      return;
     }
   }
-  return {closest_mix(colour, lab, allowance), allowance > 0};
+  if (allowance > 0) {
+    reddish.push_back({k, lab, allowance});
+    return;
+  }
+  targets[k] = {closest_mix(colour, lab, allowance), false};
 }
 
-// The targets of the colours, their CIELAB and allowances found four at a time.
-void targets_of(const std::vector<Linear>& colours, std::vector<Target>& targets) {
+// The targets of the colours: their CIELAB and red allowances four at a time, and the mixes
+// of those that may take red, the costliest to find, four at a time too.
+void targets_of(const std::vector<Linear>& colours, std::vector<Target>& targets,
+                std::vector<Reddish>& reddish) {
+  constexpr int kLanes = lanes::kLanes;
   targets.resize(colours.size());
+  reddish.clear();
   std::size_t k = 0;
-  for (; k + lanes::kLanes <= colours.size(); k += lanes::kLanes) {
+  for (; k + kLanes <= colours.size(); k += kLanes) {
     LinearLanes four{};
-    for (int j = 0; j < lanes::kLanes; ++j) {
+    for (int j = 0; j < kLanes; ++j) {
       four.r[j] = colours[k + j].r;
       four.g[j] = colours[k + j].g;
       four.b[j] = colours[k + j].b;
     }
     const LabLanes lab = quick_labs(four);
     const lanes::Floats allowance = red_allowances(lab);
-    for (int j = 0; j < lanes::kLanes; ++j) {
-      targets[k + j] = target_of(colours[k + j], {lab.l[j], lab.a[j], lab.b[j]}, allowance[j]);
+    for (int j = 0; j < kLanes; ++j) {
+      const auto n = static_cast<std::uint32_t>(k + j);
+      target_of(n, colours[n], {lab.l[j], lab.a[j], lab.b[j]}, allowance[j], targets, reddish);
     }
   }
   for (; k < colours.size(); ++k) {
     const Lab lab = quick_lab(colours[k]);
-    targets[k] = target_of(colours[k], lab, red_allowance(lab));
+    const auto n = static_cast<std::uint32_t>(k);
+    target_of(n, colours[k], lab, red_allowance(lab), targets, reddish);
+  }
+  // The last four are made up with the last colour again.
+  for (std::size_t r = 0; r < reddish.size(); r += kLanes) {
+    LinearLanes four{};
+    LabLanes lab{};
+    lanes::Floats allowance{};
+    for (int j = 0; j < kLanes; ++j) {
+      const Reddish& c = reddish[std::min(r + j, reddish.size() - 1)];
+      const Linear& colour = colours[c.colour];
+      four.r[j] = colour.r;
+      four.g[j] = colour.g;
+      four.b[j] = colour.b;
+      lab.l[j] = c.lab.l;
+      lab.a[j] = c.lab.a;
+      lab.b[j] = c.lab.b;
+      allowance[j] = c.allowance;
+    }
+    const MixLanes mix = closest_mixes(four, lab, allowance);
+    for (std::size_t j = 0; j < kLanes && r + j < reddish.size(); ++j) {
+      targets[reddish[r + j].colour] = {{mix.white[j], mix.red[j]}, true};
+    }
   }
 }
 
@@ -107,6 +148,7 @@ struct Workspace {
   std::vector<std::uint32_t> colour_of;  // each pixel's colour number
   std::vector<InkMix> carried;           // each pixel's target, then its error added in
   std::vector<std::uint8_t> may_take_red;
+  std::vector<Reddish> reddish;  // the colours whose mixes are searched for
 
   // Not inlined: the loops then hold the workspace's address rather than asking for the
   // thread's storage again at each use.
@@ -162,7 +204,7 @@ void number_colours(const LinearImage& image, Workspace& w) {
 // finding a mix is the costliest step of dithering.
 void find_targets(const LinearImage& image, Workspace& w) {
   number_colours(image, w);
-  targets_of(w.colours, w.targets);
+  targets_of(w.colours, w.targets, w.reddish);
   const std::size_t count = image.pixels.size();
   w.carried.resize(count);
   w.may_take_red.resize(count);

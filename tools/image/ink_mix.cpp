@@ -28,10 +28,6 @@ float dot(Linear p, Linear q) {
   return p.r * q.r + p.g * q.g + p.b * q.b;
 }
 
-float dot(Lab p, Lab q) {
-  return p.l * q.l + p.a * q.a + p.b * q.b;
-}
-
 // The triangle: black at its origin, and the steps to white and to red, in light and in XYZ.
 struct Triangle {
   Linear black, to_white, to_red;
@@ -60,60 +56,104 @@ const Triangle& triangle() {
   return t;
 }
 
-bool inside(InkMix m) {
-  return m.white >= 0 && m.red >= 0 && m.white + m.red <= 1;
+// The search works on four colours at once, a lane each (lanes.h): each lane takes the steps
+// one colour alone would, to the bit. A branch of the search is a mask: a lane keeps a
+// candidate only where it is inside the triangle and better.
+using lanes::Floats;
+using lanes::Mask;
+using lanes::select;
+
+Floats splat(float v) {
+  return Floats{} + v;
+}
+
+// std::max(v, lo), std::min(v, hi) and std::clamp(v, 0, 1), each as the standard library
+// compares.
+Floats max_of(Floats v, Floats lo) {
+  return select(v < lo, lo, v);
+}
+Floats min_of(Floats v, Floats hi) {
+  return select(hi < v, hi, v);
+}
+Floats clamp_to_unit(Floats v) {
+  return min_of(max_of(v, splat(0)), splat(1));
+}
+
+MixLanes select(Mask m, const MixLanes& a, const MixLanes& b) {
+  return {select(m, a.white, b.white), select(m, a.red, b.red)};
+}
+
+Mask inside(const MixLanes& m) {
+  return (m.white >= 0) & (m.red >= 0) & (m.white + m.red <= 1);
 }
 
 // The nearest point of the triangle in the (white, red) plane.
-InkMix clamp_into_triangle(InkMix m) {
-  m = {std::max(m.white, 0.0f), std::max(m.red, 0.0f)};
-  if (m.white + m.red > 1) {
-    const float over = (m.white + m.red - 1) / 2;
-    m = {m.white - over, m.red - over};
-    m = m.white < 0 ? InkMix{0, 1} : m.red < 0 ? InkMix{1, 0} : m;
-  }
-  return m;
+MixLanes clamp_into_triangle(const MixLanes& m) {
+  const MixLanes in{max_of(m.white, splat(0)), max_of(m.red, splat(0))};
+  const Floats over = (in.white + in.red - 1) / 2;
+  const MixLanes pulled{in.white - over, in.red - over};
+  const MixLanes onto_edge = select(pulled.white < 0, MixLanes{splat(0), splat(1)},
+                                    select(pulled.red < 0, MixLanes{splat(1), splat(0)}, pulled));
+  return select(in.white + in.red > 1, onto_edge, in);
 }
 
 // The mix whose light is nearest to the colour's in linear light: the first guess.
-InkMix nearest_in_light(const Linear& colour) {
+MixLanes nearest_in_light(const LinearLanes& colour) {
   const Triangle& t = triangle();
-  const Linear c = minus(colour, t.black);
+  const Floats r = colour.r - t.black.r;
+  const Floats g = colour.g - t.black.g;
+  const Floats b = colour.b - t.black.b;
   const float ww = t.white_white;
   const float wr = t.white_red;
   const float rr = t.red_red;
-  const float cw = dot(c, t.to_white);
-  const float cr = dot(c, t.to_red);
+  const Floats cw = r * t.to_white.r + g * t.to_white.g + b * t.to_white.b;
+  const Floats cr = r * t.to_red.r + g * t.to_red.g + b * t.to_red.b;
   const float det = ww * rr - wr * wr;
   return clamp_into_triangle({(cw * rr - cr * wr) / det, (ww * cr - wr * cw) / det});
+}
+
+Floats dot(const LabLanes& p, const LabLanes& q) {
+  return p.l * q.l + p.a * q.a + p.b * q.b;
 }
 
 // A mix with what the search takes of it, each worked out once: its XYZ, CIELAB's f() of
 // each of those (which give both its CIELAB and the slopes there), and its cost.
 struct Point {
-  InkMix mix;
-  Xyz xyz;
-  Xyz f;
-  float cost;
+  MixLanes mix;
+  XyzLanes xyz;
+  XyzLanes f;
+  Floats cost;
 };
 
-Point point(InkMix m, Lab target) {
-  const Xyz xyz = triangle().xyz(m);
-  const Xyz f{lab_f_quick(xyz.x), lab_f_quick(xyz.y), lab_f_quick(xyz.z)};
-  return {m, xyz, f, distance2(lab_of(f.x, f.y, f.z), target)};
+Point select(Mask m, const Point& a, const Point& b) {
+  return {select(m, a.mix, b.mix),
+          {select(m, a.xyz.x, b.xyz.x), select(m, a.xyz.y, b.xyz.y), select(m, a.xyz.z, b.xyz.z)},
+          {select(m, a.f.x, b.f.x), select(m, a.f.y, b.f.y), select(m, a.f.z, b.f.z)},
+          select(m, a.cost, b.cost)};
+}
+
+Point point(const MixLanes& m, const LabLanes& target) {
+  const Triangle& t = triangle();
+  const XyzLanes xyz{t.black_xyz.x + m.white * t.to_white_xyz.x + m.red * t.to_red_xyz.x,
+                     t.black_xyz.y + m.white * t.to_white_xyz.y + m.red * t.to_red_xyz.y,
+                     t.black_xyz.z + m.white * t.to_white_xyz.z + m.red * t.to_red_xyz.z};
+  const XyzLanes f{lab_f_quick(xyz.x), lab_f_quick(xyz.y), lab_f_quick(xyz.z)};
+  const LabLanes lab = lab_of(f);
+  const LabLanes d{lab.l - target.l, lab.a - target.a, lab.b - target.b};
+  return {m, xyz, f, d.l * d.l + d.a * d.a + d.b * d.b};
 }
 
 // How CIELAB moves with each share at a mix: the columns of the Jacobian.
 struct Slopes {
-  Lab white, red;
+  LabLanes white, red;
 };
 
 Slopes slopes(const Point& p) {
   const Triangle& t = triangle();
-  const float sx = lab_f_slope(p.xyz.x, p.f.x);
-  const float sy = lab_f_slope(p.xyz.y, p.f.y);
-  const float sz = lab_f_slope(p.xyz.z, p.f.z);
-  const auto column = [&](const Xyz& d) -> Lab {
+  const Floats sx = lab_f_slope(p.xyz.x, p.f.x);
+  const Floats sy = lab_f_slope(p.xyz.y, p.f.y);
+  const Floats sz = lab_f_slope(p.xyz.z, p.f.z);
+  const auto column = [&](const Xyz& d) -> LabLanes {
     return {116 * sy * d.y, 500 * (sx * d.x - sy * d.y), 200 * (sy * d.y - sz * d.z)};
   };
   return {column(t.to_white_xyz), column(t.to_red_xyz)};
@@ -121,41 +161,32 @@ Slopes slopes(const Point& p) {
 
 // One Gauss-Newton step from `p` in the open triangle, and one along each edge; the best of
 // those that are inside and better than `p`, or `p`.
-Point step(const Point& p, Lab target) {
-  const InkMix m = p.mix;
-  const Lab residual = lab_of(p.f.x, p.f.y, p.f.z) - target;
+Point step(const Point& p, const LabLanes& target) {
+  const MixLanes& m = p.mix;
+  const LabLanes lab = lab_of(p.f);
+  const LabLanes residual{lab.l - target.l, lab.a - target.a, lab.b - target.b};
   const Slopes j = slopes(p);
-  const float ww = dot(j.white, j.white);
-  const float wr = dot(j.white, j.red);
-  const float rr = dot(j.red, j.red);
-  const float gw = dot(j.white, residual);
-  const float gr = dot(j.red, residual);
+  const Floats ww = dot(j.white, j.white);
+  const Floats wr = dot(j.white, j.red);
+  const Floats rr = dot(j.red, j.red);
+  const Floats gw = dot(j.white, residual);
+  const Floats gr = dot(j.red, residual);
   Point best = p;
-  const auto consider = [&](InkMix candidate) {
-    if (!inside(candidate)) {
-      return;
-    }
+  const auto consider = [&](Mask tried, const MixLanes& candidate) {
     const Point q = point(candidate, target);
-    if (q.cost < best.cost) {
-      best = q;
-    }
+    best = select(tried & inside(candidate) & (q.cost < best.cost), q, best);
   };
-  const float det = ww * rr - wr * wr;
-  if (det > 0) {
-    consider({m.white - (gw * rr - gr * wr) / det, m.red - (ww * gr - wr * gw) / det});
-  }
-  if (ww > 0) {  // the grey edge: no red
-    consider({std::clamp(m.white - gw / ww, 0.0f, 1.0f), 0});
-  }
-  if (rr > 0) {  // the edge from black to red: no white
-    consider({0, std::clamp(m.red - gr / rr, 0.0f, 1.0f)});
-  }
-  const Lab along{j.red.l - j.white.l, j.red.a - j.white.a, j.red.b - j.white.b};
-  const float aa = dot(along, along);
-  if (aa > 0) {  // the edge from white to red: no black
-    const float red = std::clamp((m.red - m.white + 1) / 2 - dot(along, residual) / aa, 0.0f, 1.0f);
-    consider({1 - red, red});
-  }
+  const Floats det = ww * rr - wr * wr;
+  consider(det > 0, {m.white - (gw * rr - gr * wr) / det, m.red - (ww * gr - wr * gw) / det});
+  // the grey edge: no red
+  consider(ww > 0, {clamp_to_unit(m.white - gw / ww), splat(0)});
+  // the edge from black to red: no white
+  consider(rr > 0, {splat(0), clamp_to_unit(m.red - gr / rr)});
+  // the edge from white to red: no black
+  const LabLanes along{j.red.l - j.white.l, j.red.a - j.white.a, j.red.b - j.white.b};
+  const Floats aa = dot(along, along);
+  const Floats red = clamp_to_unit((m.red - m.white + 1) / 2 - dot(along, residual) / aa);
+  consider(aa > 0, {1 - red, red});
   return best;
 }
 
@@ -226,21 +257,43 @@ lanes::Floats red_allowances(const LabLanes& colour) {
   return select(chroma <= kChromaShut, zero, by_chroma * by_hue);
 }
 
-InkMix closest_mix(const Linear& colour, Lab lab, float allowance) {
-  const InkMix grey = grey_of(colour);
-  if (allowance <= 0) {
-    return grey;
-  }
-  Point p = point(nearest_in_light(colour), lab);
+MixLanes closest_mixes(const LinearLanes& colours, const LabLanes& labs, Floats allowances) {
+  Point p = point(nearest_in_light(colours), labs);
+  // A lane whose step stays where it is has found its mix: it keeps it while the others go
+  // on, as one colour alone stops there.
   for (int i = 0; i < kSteps; ++i) {
-    const Point next = step(p, lab);
-    if (next.mix.white == p.mix.white && next.mix.red == p.mix.red) {
+    const Point next = step(p, labs);
+    const Mask moved = (next.mix.white != p.mix.white) | (next.mix.red != p.mix.red);
+    p = select(moved, next, p);
+    bool any = false;
+    for (int k = 0; k < lanes::kLanes; ++k) {
+      any = any || moved[k] != 0;
+    }
+    if (!any) {
       break;
     }
-    p = next;
   }
-  const InkMix m = p.mix;
-  return {grey.white + (m.white - grey.white) * allowance, m.red * allowance};
+  MixLanes out{};
+  for (int k = 0; k < lanes::kLanes; ++k) {
+    const InkMix grey = grey_of({colours.r[k], colours.g[k], colours.b[k]});
+    const float allowance = allowances[k];
+    const InkMix m{p.mix.white[k], p.mix.red[k]};
+    const InkMix mix =
+        allowance <= 0 ? grey
+                       : InkMix{grey.white + (m.white - grey.white) * allowance, m.red * allowance};
+    out.white[k] = mix.white;
+    out.red[k] = mix.red;
+  }
+  return out;
+}
+
+InkMix closest_mix(const Linear& colour, Lab lab, float allowance) {
+  if (allowance <= 0) {
+    return grey_of(colour);
+  }
+  const MixLanes m = closest_mixes({splat(colour.r), splat(colour.g), splat(colour.b)},
+                                   {splat(lab.l), splat(lab.a), splat(lab.b)}, splat(allowance));
+  return {m.white[0], m.red[0]};
 }
 
 }  // namespace epdimg

@@ -55,5 +55,10 @@ lanes::Floats red_allowances(const LabLanes& colours);
 // The mix that shows `colour` (CIELAB `lab`) best: the one nearest in CIELAB, its way
 // towards red cut to `allowance`. With no allowance it is the grey of the same lightness.
 InkMix closest_mix(const Linear& colour, Lab lab, float allowance);
+// The same for four colours at once, to the bit: the search the more colours need it.
+struct MixLanes {
+  lanes::Floats white, red;
+};
+MixLanes closest_mixes(const LinearLanes& colours, const LabLanes& labs, lanes::Floats allowances);
 
 }  // namespace epdimg

@@ -39,8 +39,14 @@ struct LinearLanes {
 struct LabLanes {
   lanes::Floats l, a, b;
 };
+struct XyzLanes {
+  lanes::Floats x, y, z;
+};
 // quick_lab() of four colours at once: the same bits as four calls, in about the time of one.
 LabLanes quick_labs(const LinearLanes& c);
+// lab_f_quick() and lab_f_slope() on four lanes.
+lanes::Floats lab_f_quick(lanes::Floats t);
+lanes::Floats lab_f_slope(lanes::Floats t, lanes::Floats f);
 // CIELAB's f(t), its derivative given f(t) from lab_f_quick(), and its inverse.
 float lab_f_quick(float t);
 float lab_f_slope(float t, float f);
@@ -48,6 +54,9 @@ float lab_f_inverse(float f);
 // CIELAB from f() of each of X, Y and Z.
 inline Lab lab_of(float fx, float fy, float fz) {
   return {116 * fy - 16, 500 * (fx - fy), 200 * (fy - fz)};
+}
+inline LabLanes lab_of(const XyzLanes& f) {
+  return {116 * f.y - 16, 500 * (f.x - f.y), 200 * (f.y - f.z)};
 }
 
 // The inks in CIELAB, by Ink.
