@@ -5,11 +5,12 @@
 //   - the outcome is one of epd-replay's: 2 for a trace without its header, else 1 when the
 //     panel made a report and 0 when it made none;
 //   - the reader, which takes the usual lines by a short way where they lie in its block,
-//     reads every line as the general way reads it alone.
+//     one at a time or in runs, reads every line as the general way reads it alone.
 #include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <span>
 #include <sstream>
 #include <string>
 #include <string_view>
@@ -52,13 +53,47 @@ long lines_after_the_first(std::string_view text) {
   return lines > 0 ? lines - 1 : 0;
 }
 
+// The next line as the reader gives it: one at a time with next(), or, as a replay reads
+// them, the usual lines in runs with next() between. Null at the end.
+class LineByLine {
+ public:
+  LineByLine(epdtrace::TraceReader& reader, bool in_runs) : reader_(reader), in_runs_(in_runs) {}
+
+  const epdtrace::TraceLine* next() {
+    for (;;) {
+      if (at_ < run_.size()) {
+        from_run_.kind = epdtrace::TraceLine::Kind::kEvent;
+        from_run_.event = run_[at_++];
+        return &from_run_;
+      }
+      if (in_runs_ && !line_due_) {
+        run_ = reader_.next_usual();
+        at_ = 0;
+        line_due_ = run_.size() < epdtrace::TraceReader::kUsualRun;  // then next() reads one
+        continue;
+      }
+      line_due_ = false;
+      return reader_.next();
+    }
+  }
+
+ private:
+  epdtrace::TraceReader& reader_;
+  bool in_runs_;
+  std::span<const epdtrace::Event> run_;
+  std::size_t at_ = 0;
+  bool line_due_ = false;
+  epdtrace::TraceLine from_run_;
+};
+
 // Up to the first line too long to be a trace line, which the reader passes over its own way.
-void check_lines_read_as_alone(const std::string& text) {
+void check_lines_read_as_alone(const std::string& text, bool in_runs) {
   std::istringstream in(text);
   epdtrace::TraceReader reader(in);
   if (!reader.header_ok()) {
     return;
   }
+  LineByLine lines(reader, in_runs);
   using Kind = epdtrace::TraceLine::Kind;
   std::uint64_t last = 0;
   std::string_view rest = std::string_view(text).substr(std::min(text.size(), text.find('\n') + 1));
@@ -78,7 +113,7 @@ void check_lines_read_as_alone(const std::string& text) {
     } else if (alone.kind == Kind::kEvent) {
       last = alone.event.time_ns;
     }
-    const epdtrace::TraceLine* read = reader.next();
+    const epdtrace::TraceLine* read = lines.next();
     if (!read || read->kind != alone.kind ||
         (alone.kind == Kind::kEvent && !(read->event == alone.event))) {
       fail("a line read in the reader's block differs from the line read alone");
@@ -121,7 +156,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       fail("an event does not read back as itself");
     }
   }
-  check_lines_read_as_alone(text);
+  check_lines_read_as_alone(text, false);
+  check_lines_read_as_alone(text, true);
   const int status = !result.header_ok ? 2 : panel.reports().empty() ? 0 : 1;
   if (status == 2 && text.starts_with(std::string(epdsim::kTraceHeader) + "\n")) {
     fail("a trace that starts with its header was taken as one without");
