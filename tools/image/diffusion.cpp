@@ -25,8 +25,6 @@ constexpr float kExactDistance2 = 1.0f;
 // An error too small to move anything, a hundredth of an 8-bit step of white's light.
 constexpr float kNegligible2 = 1e-10f;
 
-constexpr Ink kInks[] = {Ink::kWhite, Ink::kBlack, Ink::kRed};
-
 struct Target {
   InkMix mix;
   bool red;  // whether the pixel may take red
@@ -39,21 +37,38 @@ struct Reddish {
   float allowance;
 };
 
-// The target of a colour, given it in CIELAB and how far it may go towards red, unless its
-// mix is to be searched for: then it joins `reddish`.
-void target_of(std::uint32_t k, const Linear& colour, Lab lab, float allowance,
-               std::vector<Target>& targets, std::vector<Reddish>& reddish) {
-  for (const Ink ink : kInks) {
-    if (distance2(lab, ink_lab(ink)) < kExactDistance2) {
-      targets[k] = {ink_alone(ink), ink == Ink::kRed};
-      return;
-    }
+// The targets of four colours (by their numbers), unless their mixes are to be searched for:
+// then they join `reddish`. A colour is one ink exactly, a grey, or a colour that may take
+// red; which it is, is as good as random from one colour to the next in a photograph, so the
+// ways are masks, each lane keeping its own, and a colour joins `reddish` by where the next
+// one is written.
+void targets_of_four(const std::uint32_t (&number)[lanes::kLanes], const LinearLanes& colours,
+                     std::vector<Target>& targets, std::vector<Reddish>& reddish,
+                     std::size_t& searched) {
+  using lanes::Floats;
+  using lanes::Mask;
+  using lanes::select;
+  const LabLanes lab = quick_labs(colours);
+  const Floats allowance = red_allowances(lab);
+  const auto exact = [&](Ink ink) {
+    const Lab& at = ink_lab(ink);
+    const Floats l = lab.l - at.l;
+    const Floats a = lab.a - at.a;
+    const Floats b = lab.b - at.b;
+    return l * l + a * a + b * b < kExactDistance2;
+  };
+  const Mask white = exact(Ink::kWhite);
+  const Mask black = ~white & exact(Ink::kBlack);
+  const Mask red = ~white & ~black & exact(Ink::kRed);
+  const Mask search = ~white & ~black & ~red & (allowance > 0);
+  const Floats one = Floats{} + 1.0f;
+  const Floats mix_white = select(white, one, select(black | red, Floats{}, grey_whites(colours)));
+  const Floats mix_red = select(red, one, Floats{});
+  for (int j = 0; j < lanes::kLanes; ++j) {
+    targets[number[j]] = {{mix_white[j], mix_red[j]}, red[j] != 0};
+    reddish[searched] = {number[j], {lab.l[j], lab.a[j], lab.b[j]}, allowance[j]};
+    searched += search[j] != 0;
   }
-  if (allowance > 0) {
-    reddish.push_back({k, lab, allowance});
-    return;
-  }
-  targets[k] = {closest_mix(colour, lab, allowance), false};
 }
 
 // The targets of the colours: their CIELAB and red allowances four at a time, and the mixes
@@ -61,29 +76,23 @@ void target_of(std::uint32_t k, const Linear& colour, Lab lab, float allowance,
 void targets_of(const std::vector<Linear>& colours, std::vector<Target>& targets,
                 std::vector<Reddish>& reddish) {
   constexpr int kLanes = lanes::kLanes;
-  targets.resize(colours.size());
-  reddish.clear();
-  std::size_t k = 0;
-  for (; k + kLanes <= colours.size(); k += kLanes) {
+  const std::size_t count = colours.size();
+  targets.resize(count);
+  reddish.resize(count + kLanes);  // room for those written past the last that joins
+  std::size_t searched = 0;
+  // Four at a time, the last four made up with the last colour again.
+  for (std::size_t k = 0; k < count; k += kLanes) {
+    std::uint32_t number[kLanes];
     LinearLanes four{};
     for (int j = 0; j < kLanes; ++j) {
-      four.r[j] = colours[k + j].r;
-      four.g[j] = colours[k + j].g;
-      four.b[j] = colours[k + j].b;
+      number[j] = static_cast<std::uint32_t>(std::min(k + j, count - 1));
+      four.r[j] = colours[number[j]].r;
+      four.g[j] = colours[number[j]].g;
+      four.b[j] = colours[number[j]].b;
     }
-    const LabLanes lab = quick_labs(four);
-    const lanes::Floats allowance = red_allowances(lab);
-    for (int j = 0; j < kLanes; ++j) {
-      const auto n = static_cast<std::uint32_t>(k + j);
-      target_of(n, colours[n], {lab.l[j], lab.a[j], lab.b[j]}, allowance[j], targets, reddish);
-    }
+    targets_of_four(number, four, targets, reddish, searched);
   }
-  for (; k < colours.size(); ++k) {
-    const Lab lab = quick_lab(colours[k]);
-    const auto n = static_cast<std::uint32_t>(k);
-    target_of(n, colours[k], lab, red_allowance(lab), targets, reddish);
-  }
-  // The last four are made up with the last colour again.
+  reddish.resize(searched);
   for (std::size_t r = 0; r < reddish.size(); r += kLanes) {
     LinearLanes four{};
     LabLanes lab{};

@@ -257,6 +257,12 @@ lanes::Floats red_allowances(const LabLanes& colour) {
   return select(chroma <= kChromaShut, zero, by_chroma * by_hue);
 }
 
+Floats grey_whites(const LinearLanes& colours) {
+  const Triangle& t = triangle();
+  const Floats y = 0.2126729f * colours.r + 0.7151522f * colours.g + 0.0721750f * colours.b;
+  return clamp_to_unit((y - t.black_xyz.y) / t.to_white_xyz.y);
+}
+
 MixLanes closest_mixes(const LinearLanes& colours, const LabLanes& labs, Floats allowances) {
   Point p = point(nearest_in_light(colours), labs);
   // A lane whose step stays where it is has found its mix: it keeps it while the others go

@@ -55,6 +55,8 @@ lanes::Floats red_allowances(const LabLanes& colours);
 // The mix that shows `colour` (CIELAB `lab`) best: the one nearest in CIELAB, its way
 // towards red cut to `allowance`. With no allowance it is the grey of the same lightness.
 InkMix closest_mix(const Linear& colour, Lab lab, float allowance);
+// The white share of the grey of each of four colours: closest_mix() with no allowance.
+lanes::Floats grey_whites(const LinearLanes& colours);
 // The same for four colours at once, to the bit: the search the more colours need it.
 struct MixLanes {
   lanes::Floats white, red;
