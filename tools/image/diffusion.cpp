@@ -255,6 +255,32 @@ InkImage diffuse_with(const LinearImage& image, const Taps& kernel) {
         out.pixels[i] = c.white == 1 ? Ink::kWhite : Ink::kBlack;
         continue;
       }
+      const auto pass_on = [&](auto add_share) {
+        if (rows_below && x >= reach_left && x + reach_right < width) {
+          for (const Spread& s : kernel) {
+            add_share(carried[i + static_cast<std::size_t>(s.dy) * width + s.dx], s.weight);
+          }
+        } else {
+          spread_error(carried, width, image.height, x, y, kernel, add_share);
+        }
+      };
+      if (!red) {
+        // A grey, as most pixels of most pictures are: its red is nothing, and the terms of
+        // red in its distances and in its error's shares would add only zeros, so they are
+        // left out. The sums keep their values (a zero may keep its sign, which no comparison
+        // sees).
+        const float w = c.white;
+        const float to_white = (w - 1) * (w - 1) * metric.white_white;
+        const float to_black = w * w * metric.white_white;
+        const bool black = to_black < to_white;
+        out.pixels[i] = black ? Ink::kBlack : Ink::kWhite;
+        const float error = black ? w : w - 1;
+        if (error * error * metric.white_white < kNegligible2) {
+          continue;
+        }
+        pass_on([&](InkMix& n, float weight) { n.white = n.white + error * weight; });
+        continue;
+      }
       const Ink ink = nearest_corner(c, red, metric);
       out.pixels[i] = ink;
       const InkMix corner = ink_alone(ink);
@@ -262,16 +288,9 @@ InkImage diffuse_with(const LinearImage& image, const Taps& kernel) {
       if (metric.distance2(error, {0, 0}) < kNegligible2) {
         continue;
       }
-      const auto add_share = [&](InkMix& n, float w) {
-        n = {n.white + error.white * w, n.red + error.red * w};
-      };
-      if (rows_below && x >= reach_left && x + reach_right < width) {
-        for (const Spread& s : kernel) {
-          add_share(carried[i + static_cast<std::size_t>(s.dy) * width + s.dx], s.weight);
-        }
-      } else {
-        spread_error(carried, width, image.height, x, y, kernel, add_share);
-      }
+      pass_on([&](InkMix& n, float weight) {
+        n = {n.white + error.white * weight, n.red + error.red * weight};
+      });
     }
   }
   workspace.trim();
