@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <cstring>
 #include <iterator>
+#include <span>
 #include <vector>
 
 #include "tools/image/diffusion.h"
@@ -29,6 +30,15 @@ struct Target {
   InkMix mix;
   bool red;  // whether the pixel may take red
 };
+
+// Makes `v` at least `n` long. The workspace's arrays only grow, so that the next picture
+// does not write each new element afresh.
+template <typename T>
+void grow_to(std::vector<T>& v, std::size_t n) {
+  if (v.size() < n) {
+    v.resize(n);
+  }
+}
 
 // A colour whose mix is left to find with others: the search takes four at a time.
 struct Reddish {
@@ -73,12 +83,12 @@ void targets_of_four(const std::uint32_t (&number)[lanes::kLanes], const LinearL
 
 // The targets of the colours: their CIELAB and red allowances four at a time, and the mixes
 // of those that may take red, the costliest to find, four at a time too.
-void targets_of(const std::vector<Linear>& colours, std::vector<Target>& targets,
+void targets_of(std::span<const Linear> colours, std::vector<Target>& targets,
                 std::vector<Reddish>& reddish) {
   constexpr int kLanes = lanes::kLanes;
   const std::size_t count = colours.size();
-  targets.resize(count);
-  reddish.resize(count + kLanes);  // room for those written past the last that joins
+  grow_to(targets, count);
+  grow_to(reddish, count + kLanes);  // room for those written past the last that joins
   std::size_t searched = 0;
   // Four at a time, the last four made up with the last colour again.
   for (std::size_t k = 0; k < count; k += kLanes) {
@@ -92,13 +102,12 @@ void targets_of(const std::vector<Linear>& colours, std::vector<Target>& targets
     }
     targets_of_four(number, four, targets, reddish, searched);
   }
-  reddish.resize(searched);
-  for (std::size_t r = 0; r < reddish.size(); r += kLanes) {
+  for (std::size_t r = 0; r < searched; r += kLanes) {
     LinearLanes four{};
     LabLanes lab{};
     lanes::Floats allowance{};
     for (int j = 0; j < kLanes; ++j) {
-      const Reddish& c = reddish[std::min(r + j, reddish.size() - 1)];
+      const Reddish& c = reddish[std::min(r + j, searched - 1)];
       const Linear& colour = colours[c.colour];
       four.r[j] = colour.r;
       four.g[j] = colour.g;
@@ -109,7 +118,7 @@ void targets_of(const std::vector<Linear>& colours, std::vector<Target>& targets
       allowance[j] = c.allowance;
     }
     const MixLanes mix = closest_mixes(four, lab, allowance);
-    for (std::size_t j = 0; j < kLanes && r + j < reddish.size(); ++j) {
+    for (std::size_t j = 0; j < kLanes && r + j < searched; ++j) {
       targets[reddish[r + j].colour] = {{mix.white[j], mix.red[j]}, true};
     }
   }
@@ -174,15 +183,16 @@ struct Workspace {
   }
 };
 
-// Numbers each pixel's colour, and lists the colours once each in the order met.
-void number_colours(const LinearImage& image, Workspace& w) {
+// Numbers each pixel's colour, and lists the colours once each in the order met; returns how
+// many there are.
+std::size_t number_colours(const LinearImage& image, Workspace& w) {
   const std::size_t count = image.pixels.size();
   std::size_t size = 16;
   while (size < 2 * count) {
     size *= 2;
   }
   w.slots.assign(size, 0);
-  w.colours.resize(count);
+  grow_to(w.colours, count);
   w.colour_of.resize(count);
   std::uint32_t* const slots = w.slots.data();
   Linear* const colours = w.colours.data();
@@ -205,15 +215,15 @@ void number_colours(const LinearImage& image, Workspace& w) {
     }
     colour_of[i] = slots[slot] - 1;
   }
-  w.colours.resize(numbered);
+  return numbered;
 }
 
 // Each pixel's target, worked out once for each colour the picture has: a picture holds far
 // fewer colours than pixels (a photograph of the panel's size about a third as many), and
 // finding a mix is the costliest step of dithering.
 void find_targets(const LinearImage& image, Workspace& w) {
-  number_colours(image, w);
-  targets_of(w.colours, w.targets, w.reddish);
+  const std::size_t numbered = number_colours(image, w);
+  targets_of({w.colours.data(), numbered}, w.targets, w.reddish);
   const std::size_t count = image.pixels.size();
   w.carried.resize(count);
   w.may_take_red.resize(count);
