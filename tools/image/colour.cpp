@@ -24,25 +24,14 @@ float lab_f(float t) {
 }
 
 // Newton's method from a first guess made of the number's bits: two steps take a guess
-// within a few percent to a millionth.
-double cube_root(double t) {
-  std::uint64_t bits = 0;
+// within a few percent to a millionth. For a double (its bits a std::uint64_t) or two in
+// lanes (lanes::Doubles and lanes::Bits) alike.
+template <typename Real, typename Bits>
+Real cube_root(Real t) {
+  Bits bits{};
   std::memcpy(&bits, &t, sizeof bits);
   bits = bits / 3 + 0x2A9F7893782DA1CEull;
-  double y = 0;
-  std::memcpy(&y, &bits, sizeof y);
-  for (int i = 0; i < 2; ++i) {
-    y -= (y * y * y - t) / (3 * y * y);
-  }
-  return y;
-}
-
-// cube_root() on two lanes.
-lanes::Doubles cube_root(lanes::Doubles t) {
-  lanes::Bits bits{};
-  std::memcpy(&bits, &t, sizeof bits);
-  bits = bits / 3 + 0x2A9F7893782DA1CEull;
-  lanes::Doubles y{};
+  Real y{};
   std::memcpy(&y, &bits, sizeof y);
   for (int i = 0; i < 2; ++i) {
     y -= (y * y * y - t) / (3.0 * y * y);
@@ -97,9 +86,7 @@ constexpr float kQuickLabSlack = 0.01f;
 }  // namespace
 
 Xyz to_xyz(const Linear& c) {
-  return {(0.4124564f * c.r + 0.3575761f * c.g + 0.1804375f * c.b) / 0.95047f,
-          0.2126729f * c.r + 0.7151522f * c.g + 0.0721750f * c.b,
-          (0.0193339f * c.r + 0.1191920f * c.g + 0.9503041f * c.b) / 1.08883f};
+  return xyz_of<Xyz>(c.r, c.g, c.b);
 }
 
 Lab to_lab(const Linear& c) {
@@ -109,7 +96,7 @@ Lab to_lab(const Linear& c) {
 
 float lab_f_quick(float t) {
   if (t > kDelta * kDelta * kDelta) {
-    return static_cast<float>(cube_root(t));
+    return static_cast<float>(cube_root<double, std::uint64_t>(t));
   }
   return t / (3 * kDelta * kDelta) + 4.0f / 29.0f;
 }
@@ -122,8 +109,9 @@ float lab_f_slope(float t, float f) {
 }
 
 lanes::Floats lab_f_quick(lanes::Floats t) {
-  const lanes::Doubles low = cube_root(lanes::Doubles{t[0], t[1]});
-  const lanes::Doubles high = cube_root(lanes::Doubles{t[2], t[3]});
+  using Lanes = lanes::Doubles;
+  const Lanes low = cube_root<Lanes, lanes::Bits>(Lanes{t[0], t[1]});
+  const Lanes high = cube_root<Lanes, lanes::Bits>(Lanes{t[2], t[3]});
   const lanes::Floats root{static_cast<float>(low[0]), static_cast<float>(low[1]),
                            static_cast<float>(high[0]), static_cast<float>(high[1])};
   const lanes::Floats line = t / (3 * kDelta * kDelta) + 4.0f / 29.0f;
@@ -151,10 +139,8 @@ Lab quick_lab(const Linear& c) {
 }
 
 LabLanes quick_labs(const LinearLanes& c) {
-  const lanes::Floats x = (0.4124564f * c.r + 0.3575761f * c.g + 0.1804375f * c.b) / 0.95047f;
-  const lanes::Floats y = 0.2126729f * c.r + 0.7151522f * c.g + 0.0721750f * c.b;
-  const lanes::Floats z = (0.0193339f * c.r + 0.1191920f * c.g + 0.9503041f * c.b) / 1.08883f;
-  return lab_of(XyzLanes{lab_f_quick(x), lab_f_quick(y), lab_f_quick(z)});
+  const XyzLanes t = xyz_of<XyzLanes>(c.r, c.g, c.b);
+  return lab_of(XyzLanes{lab_f_quick(t.x), lab_f_quick(t.y), lab_f_quick(t.z)});
 }
 
 const Lab& ink_lab(Ink ink) {

@@ -223,16 +223,7 @@ constexpr float kCosineShut = 0.573576f;  // cos 55 degrees
 constexpr float kCosineOpen = 0.766044f;  // cos 40 degrees
 
 float red_allowance(Lab colour) {
-  const Lab& red = ink_lab(Ink::kRed);
-  const float chroma = std::sqrt(colour.a * colour.a + colour.b * colour.b);
-  const float red_chroma = std::sqrt(red.a * red.a + red.b * red.b);
-  if (chroma <= kChromaShut) {
-    return 0;
-  }
-  const float cosine = (colour.a * red.a + colour.b * red.b) / (chroma * red_chroma);
-  const float by_chroma = std::min((chroma - kChromaShut) / (kChromaOpen - kChromaShut), 1.0f);
-  const float by_hue = std::clamp((cosine - kCosineShut) / (kCosineOpen - kCosineShut), 0.0f, 1.0f);
-  return by_chroma * by_hue;
+  return red_allowances({splat(colour.l), splat(colour.a), splat(colour.b)})[0];
 }
 
 lanes::Floats red_allowances(const LabLanes& colour) {
@@ -246,20 +237,14 @@ lanes::Floats red_allowances(const LabLanes& colour) {
   }
   const float red_chroma = std::sqrt(red.a * red.a + red.b * red.b);
   const Floats cosine = (colour.a * red.a + colour.b * red.b) / (chroma * red_chroma);
-  // std::min and std::clamp as the one-colour form takes them: min(v, hi) is hi < v ? hi : v.
-  const Floats one = Floats{} + 1.0f;
-  const Floats zero = Floats{};
-  const Floats chroma_way = (chroma - kChromaShut) / (kChromaOpen - kChromaShut);
-  const Floats by_chroma = select(one < chroma_way, one, chroma_way);
-  const Floats hue_way = (cosine - kCosineShut) / (kCosineOpen - kCosineShut);
-  const Floats above = select(hue_way < zero, zero, hue_way);
-  const Floats by_hue = select(one < above, one, above);
-  return select(chroma <= kChromaShut, zero, by_chroma * by_hue);
+  const Floats by_chroma = min_of((chroma - kChromaShut) / (kChromaOpen - kChromaShut), splat(1));
+  const Floats by_hue = clamp_to_unit((cosine - kCosineShut) / (kCosineOpen - kCosineShut));
+  return select(chroma <= kChromaShut, Floats{}, by_chroma * by_hue);
 }
 
 Floats grey_whites(const LinearLanes& colours) {
   const Triangle& t = triangle();
-  const Floats y = 0.2126729f * colours.r + 0.7151522f * colours.g + 0.0721750f * colours.b;
+  const Floats y = luminance(colours.r, colours.g, colours.b);
   return clamp_to_unit((y - t.black_xyz.y) / t.to_white_xyz.y);
 }
 

@@ -42,6 +42,18 @@ struct LabLanes {
 struct XyzLanes {
   lanes::Floats x, y, z;
 };
+// Linear light's luminance, and its XYZ (an Xyz or XyzLanes): for one colour or for four in
+// lanes alike, by the same operations in the same order, so that a lane has the bits of the
+// colour alone.
+template <typename V>
+V luminance(V r, V g, V b) {
+  return 0.2126729f * r + 0.7151522f * g + 0.0721750f * b;
+}
+template <typename Out, typename V>
+Out xyz_of(V r, V g, V b) {
+  return {(0.4124564f * r + 0.3575761f * g + 0.1804375f * b) / 0.95047f, luminance(r, g, b),
+          (0.0193339f * r + 0.1191920f * g + 0.9503041f * b) / 1.08883f};
+}
 // quick_lab() of four colours at once: the same bits as four calls, in about the time of one.
 LabLanes quick_labs(const LinearLanes& c);
 // lab_f_quick() and lab_f_slope() on four lanes.
