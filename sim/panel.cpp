@@ -474,24 +474,20 @@ void Panel::show_frame(const Refresh& refresh) {
   } else {
     show_memories(black_, red_, shown_);
   }
-  if (refresh_observers_.empty() && !options_.keep_frames) {
-    // No one sees the frame, a copy of the whole picture: a long replay without outputs
-    // shows thousands.
-    if (!ghosts.around.empty()) {
-      report_ghosts(ghosts.around, refresh.time_ns);
+  // The frame is a copy of the whole picture: made only for those who take it, since a long
+  // replay without outputs shows thousands.
+  if (!refresh_observers_.empty() || options_.keep_frames) {
+    const Frame frame{refresh.frame, refresh.kind, refresh.control, refresh.time_ns,
+                      shown_,        changed,      ghosts};
+    for (PanelObserver* o : refresh_observers_) {
+      o->refreshed(refresh, &frame);
     }
-    return;
+    if (options_.keep_frames) {
+      frames_.push_back(frame);
+    }
   }
-  const Frame frame{refresh.frame, refresh.kind, refresh.control, refresh.time_ns,
-                    shown_,        changed,      ghosts};
-  for (PanelObserver* o : refresh_observers_) {
-    o->refreshed(refresh, &frame);
-  }
-  if (!frame.ghosts.around.empty()) {
-    report_ghosts(frame.ghosts.around, refresh.time_ns);
-  }
-  if (options_.keep_frames) {
-    frames_.push_back(frame);
+  if (!ghosts.around.empty()) {
+    report_ghosts(ghosts.around, refresh.time_ns);
   }
 }
 

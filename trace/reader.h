@@ -52,8 +52,9 @@ struct TimeHead {
 
 class TraceReader {
  public:
-  // Reads the header line at once. The trace is read in large blocks and each line parsed
-  // where it lies: memory stays the same whatever the trace holds.
+  // Reads the header line at once. The trace is read in large blocks, or taken from the
+  // source's views, and each line parsed where it lies: memory stays the same whatever the
+  // trace holds.
   explicit TraceReader(TraceSource& source);
   explicit TraceReader(std::istream& in);
   ~TraceReader();
