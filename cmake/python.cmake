@@ -31,7 +31,7 @@ else()
   if(epd_no_pillow)
     list(APPEND epd_python_missing "${Python_EXECUTABLE} has no Pillow (Debian: python3-pil)")
   endif()
-  list(JOIN epd_python_missing "; " epd_python_missing)
+  list(JOIN epd_python_missing " and " epd_python_missing)
 endif()
 set(epd_python_headers_missing "Python ${Python_VERSION}'s headers not found (Debian: python3-dev)")
 
