@@ -108,6 +108,32 @@ float lab_f_slope(float t, float f) {
   return 1 / (3 * kDelta * kDelta);
 }
 
+// One step of Halley's method in single precision from a guess made of the number's bits
+// (within 4 %): a cube root within 2e-5 of lab_f_quick()'s, four at a time, in a handful of
+// the processor's vector steps and one division.
+LabLanes estimated_labs(const LinearLanes& c, lanes::Mask& estimated) {
+  using lanes::Floats;
+  // xyz_of() with its divisions taken into the sums: the estimate has room for their rounding.
+  const Floats x = 0.4124564f / 0.95047f * c.r + 0.3575761f / 0.95047f * c.g +
+                   0.1804375f / 0.95047f * c.b;
+  const Floats y = luminance(c.r, c.g, c.b);
+  const Floats z = 0.0193339f / 1.08883f * c.r + 0.1191920f / 1.08883f * c.g +
+                   0.9503041f / 1.08883f * c.b;
+  const auto within = [](Floats t) { return (t >= 0) & (t <= kLabEstimateTop); };
+  estimated = within(x) & within(y) & within(z);
+  const auto f = [&](Floats t) {
+    const Floats on = lanes::select(estimated, t, Floats{} + 1);  // no estimate: any number
+    const Floats third = __builtin_convertvector(reinterpret_cast<lanes::Mask>(on), Floats) * (1.0f / 3);
+    const Floats guess =
+        reinterpret_cast<Floats>(__builtin_convertvector(third, lanes::Mask) + 0x2A5137A0);
+    const Floats cube = guess * guess * guess;
+    const Floats root = guess * (cube + 2 * on) / (2 * cube + on);
+    const Floats line = on * (1 / (3 * kDelta * kDelta)) + 4.0f / 29.0f;
+    return lanes::select(on > kDelta * kDelta * kDelta, root, line);
+  };
+  return lab_of(XyzLanes{f(x), f(y), f(z)});
+}
+
 lanes::Floats lab_f_quick(lanes::Floats t) {
   using Lanes = lanes::Doubles;
   const Lanes low = cube_root<Lanes, lanes::Bits>(Lanes{t[0], t[1]});

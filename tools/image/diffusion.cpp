@@ -183,26 +183,31 @@ struct Workspace {
   }
 };
 
-// Numbers each pixel's colour, and lists the colours once each in the order met; returns how
-// many there are.
-std::size_t number_colours(const LinearImage& image, Workspace& w) {
+// A pixel's colour number when its target was found without one.
+constexpr std::uint32_t kPlainGrey = UINT32_MAX;
+
+// Numbers the colours of the pixels that are not plain greys (`others` of them), and lists
+// the colours once each in the order met; returns how many there are.
+std::size_t number_colours(const LinearImage& image, std::size_t others, Workspace& w) {
   const std::size_t count = image.pixels.size();
   std::size_t size = 16;
-  while (size < 2 * count) {
+  while (size < 2 * others) {
     size *= 2;
   }
   w.slots.assign(size, 0);
-  grow_to(w.colours, count);
-  w.colour_of.resize(count);
+  grow_to(w.colours, others);
   std::uint32_t* const slots = w.slots.data();
   Linear* const colours = w.colours.data();
   std::uint32_t* const colour_of = w.colour_of.data();
   const Linear* const pixels = image.pixels.data();
   std::uint32_t numbered = 0;
   for (std::size_t i = 0; i < count; ++i) {
+    if (colour_of[i] == kPlainGrey) {
+      continue;
+    }
     const Linear& c = pixels[i];
-    if (i > 0 && same(c, pixels[i - 1])) {  // a run of one colour, as drawings have
-      colour_of[i] = colour_of[i - 1];
+    if (i > 0 && colour_of[i - 1] != kPlainGrey && same(c, pixels[i - 1])) {
+      colour_of[i] = colour_of[i - 1];  // a run of one colour, as drawings have
       continue;
     }
     std::size_t slot = hash(c) & (size - 1);
@@ -218,19 +223,106 @@ std::size_t number_colours(const LinearImage& image, Workspace& w) {
   return numbered;
 }
 
-// Each pixel's target, worked out once for each colour the picture has: a picture holds far
-// fewer colours than pixels (a photograph of the panel's size about a third as many), and
-// finding a mix is the costliest step of dithering.
+// Tells the plain greys among four colours: those surely far from white and black (by their
+// CIELAB estimated cheaply) and with no red allowance, which keeps them far from red too.
+// Their targets are the greys of their luminance, as targets_of_four() would find them.
+class PlainGreys {
+ public:
+  lanes::Mask operator()(const LinearLanes& colours) const {
+    lanes::Mask estimated{};
+    const LabLanes lab = estimated_labs(colours, estimated);
+    return estimated & surely_no_allowance(lab) & far(lab, white_) & far(lab, black_);
+  }
+
+ private:
+  // An ink's exact circle grown by the estimate's error in each of L, a and b.
+  static constexpr float kNear = 1.0f + 1.8f * kLabEstimateError;
+  static_assert(kExactDistance2 == 1.0f);
+
+  static lanes::Mask far(const LabLanes& lab, const Lab& ink) {
+    const lanes::Floats l = lab.l - ink.l;
+    const lanes::Floats a = lab.a - ink.a;
+    const lanes::Floats b = lab.b - ink.b;
+    return l * l + a * a + b * b > kNear * kNear;
+  }
+
+  Lab white_ = ink_lab(Ink::kWhite);
+  Lab black_ = ink_lab(Ink::kBlack);
+};
+
+// Up to four pixels a lane each, the last repeated where fewer are left.
+LinearLanes lanes_of(const Linear* pixels, std::size_t n) {
+  LinearLanes four{};
+  for (std::size_t j = 0; j < lanes::kLanes; ++j) {
+    const Linear& c = pixels[std::min(j, n - 1)];
+    four.r[j] = c.r;
+    four.g[j] = c.g;
+    four.b[j] = c.b;
+  }
+  return four;
+}
+
+// Each pixel's target. A plain grey's comes from its luminance, four pixels at a time;
+// the others' are worked out once for each colour among them: a picture holds far fewer
+// colours than pixels, and finding a mix is the costliest step of dithering.
 void find_targets(const LinearImage& image, Workspace& w) {
-  const std::size_t numbered = number_colours(image, w);
-  targets_of({w.colours.data(), numbered}, w.targets, w.reddish);
+  constexpr std::size_t kLanes = lanes::kLanes;
   const std::size_t count = image.pixels.size();
   w.carried.resize(count);
   w.may_take_red.resize(count);
+  w.colour_of.resize(count);
+  const Linear* const pixels = image.pixels.data();
+  InkMix* const carried = w.carried.data();
+  std::uint32_t* const colour_of = w.colour_of.data();
+  const PlainGreys plain_greys;
+  lanes::Mask plains{};  // the plain greys counted in each lane
+  const auto four_at = [&](std::size_t k, lanes::Mask& plain, lanes::Floats& white) {
+    const LinearLanes four = lanes_of(pixels + k, std::min(kLanes, count - k));
+    plain = plain_greys(four);
+    white = grey_whites(four);
+  };
+  // kPlainGrey is a lane of all ones, so a mask of plain greys is their colour numbers, and
+  // the shares are the whites of four pixels interleaved with four reds of nothing.
+  static_assert(kPlainGrey == UINT32_MAX && sizeof(InkMix) == 2 * sizeof(float));
+  std::size_t k = 0;
+  for (; k + kLanes <= count; k += kLanes) {
+    lanes::Mask plain;
+    lanes::Floats white;
+    four_at(k, plain, white);
+    const lanes::Floats low = __builtin_shufflevector(white, lanes::Floats{}, 0, 4, 1, 5);
+    const lanes::Floats high = __builtin_shufflevector(white, lanes::Floats{}, 2, 6, 3, 7);
+    std::memcpy(carried + k, &low, sizeof low);
+    std::memcpy(carried + k + 2, &high, sizeof high);
+    std::memcpy(colour_of + k, &plain, sizeof plain);
+    plains -= plain;
+  }
+  std::size_t plain_count = 0;
+  if (k < count) {
+    lanes::Mask plain;
+    lanes::Floats white;
+    four_at(k, plain, white);
+    for (std::size_t j = 0; k + j < count; ++j) {
+      carried[k + j] = {white[j], 0};
+      colour_of[k + j] = static_cast<std::uint32_t>(plain[j]);
+      plain_count += plain[j] != 0;
+    }
+  }
+  for (std::size_t j = 0; j < kLanes; ++j) {
+    plain_count += static_cast<std::uint32_t>(plains[j]);
+  }
+  const std::size_t others = count - plain_count;
+  std::fill(w.may_take_red.begin(), w.may_take_red.end(), 0);
+  if (others == 0) {
+    return;
+  }
+  const std::size_t numbered = number_colours(image, others, w);
+  targets_of({w.colours.data(), numbered}, w.targets, w.reddish);
   for (std::size_t i = 0; i < count; ++i) {
-    const Target& t = w.targets[w.colour_of[i]];
-    w.carried[i] = t.mix;
-    w.may_take_red[i] = t.red ? 1 : 0;
+    if (colour_of[i] != kPlainGrey) {
+      const Target& t = w.targets[colour_of[i]];
+      carried[i] = t.mix;
+      w.may_take_red[i] = t.red ? 1 : 0;
+    }
   }
 }
 

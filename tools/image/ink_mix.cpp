@@ -242,6 +242,27 @@ lanes::Floats red_allowances(const LabLanes& colour) {
   return select(chroma <= kChromaShut, Floats{}, by_chroma * by_hue);
 }
 
+lanes::Mask surely_no_allowance(const LabLanes& estimate) {
+  // The colour lies within sqrt(2) kLabEstimateError of the estimate in the (a, b) plane. Out
+  // there, past a chroma of 15.8, that turns its hue by at most half a degree: so a chroma
+  // under 15.8, or a hue 56 degrees or more from red's, leaves it no allowance.
+  constexpr float kChroma = kChromaShut - 1.5f * kLabEstimateError;
+  constexpr float kCosine = 0.559193f;  // cos 56 degrees
+  static_assert(kChroma >= 15.8f);
+  struct Hue {
+    float a, b;  // red's, of length 1
+  };
+  static const Hue red = [] {
+    const Lab& ink = ink_lab(Ink::kRed);
+    const float chroma = std::sqrt(ink.a * ink.a + ink.b * ink.b);
+    return Hue{ink.a / chroma, ink.b / chroma};
+  }();
+  const Floats squared = estimate.a * estimate.a + estimate.b * estimate.b;
+  const Floats along = estimate.a * red.a + estimate.b * red.b;
+  const Mask off_hue = (along <= 0) | (along * along <= kCosine * kCosine * squared);
+  return (squared < kChroma * kChroma) | off_hue;
+}
+
 Floats grey_whites(const LinearLanes& colours) {
   const Triangle& t = triangle();
   const Floats y = luminance(colours.r, colours.g, colours.b);

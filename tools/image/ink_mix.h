@@ -51,6 +51,9 @@ inline InkMix without_red(InkMix mix) {
 float red_allowance(Lab colour);
 // The same for four colours at once, to the bit.
 lanes::Floats red_allowances(const LabLanes& colours);
+// Where a colour surely has no red allowance, given its CIELAB estimated_labs(): every colour
+// within kLabEstimateError of the estimate has none.
+lanes::Mask surely_no_allowance(const LabLanes& estimate);
 
 // The mix that shows `colour` (CIELAB `lab`) best: the one nearest in CIELAB, its way
 // towards red cut to `allowance`. With no allowance it is the grey of the same lightness.
