@@ -2,8 +2,10 @@
 // the mix of inks that stands for a colour.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <limits>
 #include <vector>
 
 #include "tools/image/image.h"
@@ -222,3 +224,154 @@ TEST(Lanes, MatchTheOneColourForms) {
 }
 
 }  // namespace
+
+// ---- The cheap first look that lets plain greys skip the search ---------------------------
+
+epdimg::LinearLanes lanes_of(const Linear (&four)[epdimg::lanes::kLanes]) {
+  epdimg::LinearLanes lanes{};
+  for (int j = 0; j < epdimg::lanes::kLanes; ++j) {
+    lanes.r[j] = four[j].r;
+    lanes.g[j] = four[j].g;
+    lanes.b[j] = four[j].b;
+  }
+  return lanes;
+}
+
+// The estimate stays within its stated error of quick_labs() for every colour a picture can
+// hold: a grid over all of sRGB, light just either side of CIELAB's turn from line to cube
+// root in each channel, and random linear colours (as scaling makes). Its true error is far
+// smaller; this holds the margin that the plain greys' tests are grown by.
+TEST(EstimatedLab, StaysWithinItsErrorOfQuickLab) {
+  std::vector<Linear> colours;
+  for (int r = 0; r < 256; r += 3) {
+    for (int g = 0; g < 256; g += 3) {
+      for (int b = 0; b < 256; b += 3) {
+        colours.push_back(from_srgb(r, g, b));
+      }
+    }
+  }
+  float t = 216.0f / 24389.0f;  // (6/29)^3
+  for (int i = 0; i < 64; ++i) {
+    t = std::nextafter(t, 0.0f);
+  }
+  for (int i = 0; i < 128; ++i, t = std::nextafter(t, 1.0f)) {
+    colours.push_back({t, t, t});
+    colours.push_back({t, 0.3f, 1});
+    colours.push_back({1, t, 0});
+  }
+  std::uint32_t state = 5;
+  const auto random_unit = [&] {
+    state = state * 1664525u + 1013904223u;
+    return static_cast<float>(state >> 8) / static_cast<float>(1u << 24);
+  };
+  for (int i = 0; i < 100000; ++i) {
+    colours.push_back({random_unit(), random_unit(), random_unit()});
+  }
+  while (colours.size() % epdimg::lanes::kLanes != 0) {
+    colours.push_back({0, 0, 0});
+  }
+  float worst = 0;
+  for (std::size_t k = 0; k < colours.size(); k += epdimg::lanes::kLanes) {
+    const Linear four[] = {colours[k], colours[k + 1], colours[k + 2], colours[k + 3]};
+    const epdimg::LinearLanes lanes = lanes_of(four);
+    epdimg::lanes::Mask estimated{};
+    const epdimg::LabLanes estimate = epdimg::estimated_labs(lanes, estimated);
+    const epdimg::LabLanes quick = epdimg::quick_labs(lanes);
+    for (int j = 0; j < epdimg::lanes::kLanes; ++j) {
+      ASSERT_NE(estimated[j], 0) << four[j].r << ", " << four[j].g << ", " << four[j].b;
+      worst =
+          std::max({worst, std::fabs(estimate.l[j] - quick.l[j]),
+                    std::fabs(estimate.a[j] - quick.a[j]), std::fabs(estimate.b[j] - quick.b[j])});
+    }
+  }
+  EXPECT_LE(worst, epdimg::kLabEstimateError / 4) << "the estimate strays by " << worst;
+}
+
+TEST(EstimatedLab, LeavesOutLightItCannotEstimate) {
+  const float nan = std::numeric_limits<float>::quiet_NaN();
+  const float inf = std::numeric_limits<float>::infinity();
+  const Linear four[] = {{-0.5f, 0, 0}, {1.2f, 1.2f, 1.2f}, {nan, 0, 0}, {0.5f, 0.5f, inf}};
+  epdimg::lanes::Mask estimated{};
+  epdimg::estimated_labs(lanes_of(four), estimated);
+  for (int j = 0; j < epdimg::lanes::kLanes; ++j) {
+    EXPECT_EQ(estimated[j], 0) << "lane " << j;
+  }
+}
+
+// Where the first look says a colour has no red allowance, no colour within the estimate's
+// error of it has any: around the chroma where the allowance opens, and across the hues where
+// it shuts, at steps finer than the margin. Both answers must come up, or the test shows
+// nothing.
+TEST(SurelyNoAllowance, HoldsForEveryColourWithinTheEstimatesError) {
+  const epdimg::Lab& red = epdimg::ink_lab(Ink::kRed);
+  const float red_hue = std::atan2(red.b, red.a);
+  constexpr float kError = epdimg::kLabEstimateError;
+  int surely = 0;
+  int maybe = 0;
+  for (int c = 0; c <= 200; ++c) {
+    const float chroma = 14 + static_cast<float>(c) * 0.02f;
+    for (int h = -900; h <= 900; ++h) {
+      const float hue = red_hue + static_cast<float>(h) * 0.1f * 3.14159265f / 180;
+      const float a = chroma * std::cos(hue);
+      const float b = chroma * std::sin(hue);
+      epdimg::LabLanes four{};
+      four.l = epdimg::lanes::Floats{} + 50;
+      four.a = epdimg::lanes::Floats{} + a;
+      four.b = epdimg::lanes::Floats{} + b;
+      if (epdimg::surely_no_allowance(four)[0] == 0) {
+        ++maybe;
+        continue;
+      }
+      ++surely;
+      for (const float da : {-kError, 0.0f, kError}) {
+        for (const float db : {-kError, 0.0f, kError}) {
+          ASSERT_EQ(epdimg::red_allowance({50, a + da, b + db}), 0)
+              << "chroma " << chroma << ", " << static_cast<float>(h) * 0.1f
+              << " degrees from red, moved by " << da << ", " << db;
+        }
+      }
+    }
+  }
+  EXPECT_GT(surely, 1000);
+  EXPECT_GT(maybe, 1000);
+  // Nor is a colour next to the red ink ever taken as plain, so that none can be that ink.
+  for (const float d : {-1.5f, 0.0f, 1.5f}) {
+    epdimg::LabLanes near_red{};
+    near_red.l = epdimg::lanes::Floats{} + red.l + d;
+    near_red.a = epdimg::lanes::Floats{red.a - 1.5f, red.a, red.a + 1.5f, red.a};
+    near_red.b = epdimg::lanes::Floats{red.b, red.b - 1.5f, red.b, red.b + 1.5f};
+    const epdimg::lanes::Mask surely_none = epdimg::surely_no_allowance(near_red);
+    for (int j = 0; j < epdimg::lanes::kLanes; ++j) {
+      EXPECT_EQ(surely_none[j], 0) << "lane " << j;
+    }
+  }
+}
+
+// Black or white for a grey: the quick side-of-a-half answer agrees with the two distances
+// everywhere, above all at the floats nearest to a half and at the edges of the quick range.
+TEST(MixMetric, NearerBlackAgreesWithTheDistances) {
+  const epdimg::MixMetric& metric = epdimg::mix_metric();
+  const auto by_distances = [&](float w) {
+    return w * w * metric.white_white < (w - 1) * (w - 1) * metric.white_white;
+  };
+  std::vector<float> whites;
+  for (float w : {0.5f, 0.5f + 0x1p-10f, 0.5f - 0x1p-10f, 1000.5f, -999.5f}) {
+    for (int i = 0; i < 4096; ++i) {
+      whites.push_back(w);
+      w = std::nextafter(w, 2000.0f);
+    }
+  }
+  for (float w : {0.5f, 0.5f - 0x1p-10f, 1000.5f, -999.5f}) {
+    for (int i = 0; i < 4096; ++i) {
+      whites.push_back(w);
+      w = std::nextafter(w, -2000.0f);
+    }
+  }
+  for (int i = -20000; i <= 20000; ++i) {
+    whites.push_back(static_cast<float>(i) / 10000.0f);
+  }
+  whites.insert(whites.end(), {0.0f, -0.0f, 1.0f, 1e6f, -1e6f, 1e-30f});
+  for (const float w : whites) {
+    ASSERT_EQ(metric.nearer_black(w), by_distances(w)) << w;
+  }
+}

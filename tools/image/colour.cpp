@@ -114,16 +114,17 @@ float lab_f_slope(float t, float f) {
 LabLanes estimated_labs(const LinearLanes& c, lanes::Mask& estimated) {
   using lanes::Floats;
   // xyz_of() with its divisions taken into the sums: the estimate has room for their rounding.
-  const Floats x = 0.4124564f / 0.95047f * c.r + 0.3575761f / 0.95047f * c.g +
-                   0.1804375f / 0.95047f * c.b;
+  const Floats x =
+      0.4124564f / 0.95047f * c.r + 0.3575761f / 0.95047f * c.g + 0.1804375f / 0.95047f * c.b;
   const Floats y = luminance(c.r, c.g, c.b);
-  const Floats z = 0.0193339f / 1.08883f * c.r + 0.1191920f / 1.08883f * c.g +
-                   0.9503041f / 1.08883f * c.b;
+  const Floats z =
+      0.0193339f / 1.08883f * c.r + 0.1191920f / 1.08883f * c.g + 0.9503041f / 1.08883f * c.b;
   const auto within = [](Floats t) { return (t >= 0) & (t <= kLabEstimateTop); };
   estimated = within(x) & within(y) & within(z);
   const auto f = [&](Floats t) {
     const Floats on = lanes::select(estimated, t, Floats{} + 1);  // no estimate: any number
-    const Floats third = __builtin_convertvector(reinterpret_cast<lanes::Mask>(on), Floats) * (1.0f / 3);
+    const Floats third =
+        __builtin_convertvector(reinterpret_cast<lanes::Mask>(on), Floats) * (1.0f / 3);
     const Floats guess =
         reinterpret_cast<Floats>(__builtin_convertvector(third, lanes::Mask) + 0x2A5137A0);
     const Floats cube = guess * guess * guess;

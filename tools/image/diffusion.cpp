@@ -7,7 +7,6 @@
 // carried error may not turn red, and a red share that reaches a pixel without one goes
 // on as the grey of its luminance.
 #include <algorithm>
-#include <cmath>
 #include <cstdint>
 #include <cstring>
 #include <iterator>
@@ -123,18 +122,6 @@ void targets_of(std::span<const Linear> colours, std::vector<Target>& targets,
       targets[reddish[r + j].colour] = {{mix.white[j], mix.red[j]}, true};
     }
   }
-}
-
-// Whether black is nearer than white to a grey of white share `w`, by the squared distances
-// of light (`white_white` their scale), as nearest_corner() finds. Those differ by
-// |2w - 1| white_white, and each is rounded by under 4 parts in 2^24: from 2^-10 to 1000
-// away from a half, the rounding cannot turn their order, which is then w's side of a half.
-inline bool nearer_black(float w, float white_white) {
-  const float off = std::fabs(w - 0.5f);
-  if (off >= 0x1p-10f && off <= 1000) {
-    return w < 0.5f;
-  }
-  return w * w * white_white < (w - 1) * (w - 1) * white_white;
 }
 
 // The nearest of the inks the pixel may take; a tie goes to white, then to black.
@@ -386,7 +373,7 @@ InkImage diffuse_with(const LinearImage& image, const Taps& kernel) {
         // left out. The sums keep their values (a zero may keep its sign, which no comparison
         // sees).
         const float w = c.white;
-        const bool black = nearer_black(w, metric.white_white);
+        const bool black = metric.nearer_black(w);
         out.pixels[i] = black ? Ink::kBlack : Ink::kWhite;
         const float error = black ? w : w - 1;
         if (error * error * metric.white_white < kNegligible2) {

@@ -4,6 +4,8 @@
 // inks at its corners.
 #pragma once
 
+#include <cmath>
+
 #include "tools/image/image.h"
 #include "tools/image/lab.h"
 
@@ -31,6 +33,17 @@ struct MixMetric {
     const float w = p.white - q.white;
     const float r = p.red - q.red;
     return w * w * white_white + 2 * w * r * white_red + r * r * red_red;
+  }
+  // Whether black is nearer than white to the grey of white share `w`: w^2 white_white against
+  // (w - 1)^2 white_white, as distance2() finds them. The two differ by |2w - 1| white_white
+  // and each is rounded by under 4 parts in 2^24, so from 2^-10 to 1000 away from a half the
+  // rounding cannot turn their order, which is then w's side of a half.
+  bool nearer_black(float w) const {
+    const float off = std::fabs(w - 0.5f);
+    if (off >= 0x1p-10f && off <= 1000) {
+      return w < 0.5f;
+    }
+    return w * w * white_white < (w - 1) * (w - 1) * white_white;
   }
   // The grey of a mix's luminance: what a pixel that may not take red keeps of a red share.
   InkMix without_red(InkMix mix) const { return {mix.white + mix.red * red_y / white_y, 0}; }
