@@ -11,6 +11,7 @@
 #include <cstring>
 #include <iterator>
 #include <span>
+#include <type_traits>
 #include <vector>
 
 #include "tools/image/diffusion.h"
@@ -346,52 +347,82 @@ InkImage diffuse_with(const LinearImage& image, const Taps& kernel) {
     reach_down = std::max(reach_down, s.dy);
   }
   const int width = image.width;
-  for (int y = 0; y < image.height; ++y) {
-    const bool rows_below = y + reach_down < image.height;
-    for (int x = 0; x < width; ++x) {
-      const std::size_t i = static_cast<std::size_t>(y) * width + x;
-      const bool red = may_take_red[i] != 0;
-      // A pixel that may not take red keeps a red share as grey; with none, its white is all.
-      const InkMix c = red || carried[i].red == 0 ? carried[i] : metric.without_red(carried[i]);
-      if (c.red == 0 && (c.white == 1 || c.white == 0)) {
-        // White or black exactly, as most of a drawing is: that ink, and no error to pass on.
-        out.pixels[i] = c.white == 1 ? Ink::kWhite : Ink::kBlack;
-        continue;
-      }
-      const auto pass_on = [&](auto add_share) {
-        if (rows_below && x >= reach_left && x + reach_right < width) {
-          for (const Spread& s : kernel) {
-            add_share(carried[i + static_cast<std::size_t>(s.dy) * width + s.dx], s.weight);
+  const int height = image.height;
+  InkMix* const shares = carried.data();
+  const std::uint8_t* const reds = may_take_red.data();
+  Ink* const inks = out.pixels.data();
+  // One pixel: its ink, and its error passed on. Where every share lands within the picture
+  // (`inside`, known when compiling) the share for the pixel on its right goes on in `ahead`,
+  // which that pixel adds to what it holds: the same sum, without a trip through memory that
+  // would hold up every pixel behind the one before it.
+  const auto dither = [&](int x, int y, auto inside, InkMix& ahead) {
+    const std::size_t i = static_cast<std::size_t>(y) * width + x;
+    InkMix c = shares[i];
+    if constexpr (decltype(inside)::value) {
+      c = {c.white + ahead.white, c.red + ahead.red};
+      ahead = {0, 0};
+    }
+    const auto pass_on = [&](auto add_share) {
+      if constexpr (decltype(inside)::value) {
+        for (const Spread& s : kernel) {
+          if (s.dy == 0 && s.dx == 1) {
+            add_share(ahead, s.weight);
+          } else {
+            add_share(shares[i + static_cast<std::size_t>(s.dy) * width + s.dx], s.weight);
           }
-        } else {
-          spread_error(carried, width, image.height, x, y, kernel, add_share);
         }
-      };
-      if (!red) {
-        // A grey, as most pixels of most pictures are: its red is nothing, and the terms of
-        // red in its distances and in its error's shares would add only zeros, so they are
-        // left out. The sums keep their values (a zero may keep its sign, which no comparison
-        // sees).
-        const float w = c.white;
-        const bool black = metric.nearer_black(w);
-        out.pixels[i] = black ? Ink::kBlack : Ink::kWhite;
-        const float error = black ? w : w - 1;
-        if (error * error * metric.white_white < kNegligible2) {
-          continue;
-        }
+      } else {
+        spread_error(carried, width, height, x, y, kernel, add_share);
+      }
+    };
+    if (reds[i] == 0) {
+      // A grey, as most pixels of most pictures are: a red share it was passed is kept as
+      // grey, and the terms of red in its distances and in its error's shares would add
+      // only zeros, so they are left out. The sums keep their values (a zero may keep its
+      // sign, which no comparison sees). White or black exactly, as most of a drawing is,
+      // leaves no error to pass on.
+      const float w = c.red == 0 ? c.white : metric.without_red(c).white;
+      const bool black = metric.nearer_black(w);
+      inks[i] = black ? Ink::kBlack : Ink::kWhite;
+      const float error = black ? w : w - 1;
+      if (error * error * metric.white_white >= kNegligible2) {
         pass_on([&](InkMix& n, float weight) { n.white = n.white + error * weight; });
-        continue;
       }
-      const Ink ink = nearest_corner(c, red, metric);
-      out.pixels[i] = ink;
-      const InkMix corner = ink_alone(ink);
-      const InkMix error{c.white - corner.white, c.red - corner.red};
-      if (metric.distance2(error, {0, 0}) < kNegligible2) {
-        continue;
-      }
+      return;
+    }
+    if (c.red == 0 && (c.white == 1 || c.white == 0)) {
+      inks[i] = c.white == 1 ? Ink::kWhite : Ink::kBlack;  // an ink exactly: nothing to pass on
+      return;
+    }
+    const Ink ink = nearest_corner(c, true, metric);
+    inks[i] = ink;
+    const InkMix corner = ink_alone(ink);
+    const InkMix error{c.white - corner.white, c.red - corner.red};
+    if (metric.distance2(error, {0, 0}) >= kNegligible2) {
       pass_on([&](InkMix& n, float weight) {
         n = {n.white + error.white * weight, n.red + error.red * weight};
       });
+    }
+  };
+  for (int y = 0; y < height; ++y) {
+    // The pixels whose shares all land within the picture, from `inner_from` to `inner_to`.
+    const bool rows_below = y + reach_down < height;
+    const int inner_from = rows_below ? std::min(reach_left, width) : width;
+    const int inner_to = rows_below ? std::max(inner_from, width - reach_right) : width;
+    InkMix ahead{0, 0};  // a zero share changes no sum (but a zero's sign, which nothing sees)
+    int x = 0;
+    for (; x < inner_from; ++x) {
+      dither(x, y, std::false_type{}, ahead);
+    }
+    for (; x < inner_to; ++x) {
+      dither(x, y, std::true_type{}, ahead);
+    }
+    if (x < width) {
+      InkMix& next = shares[static_cast<std::size_t>(y) * width + x];
+      next = {next.white + ahead.white, next.red + ahead.red};
+    }
+    for (; x < width; ++x) {
+      dither(x, y, std::false_type{}, ahead);
     }
   }
   workspace.trim();
