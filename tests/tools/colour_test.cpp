@@ -275,7 +275,7 @@ TEST(EstimatedLab, StaysWithinItsErrorOfQuickLab) {
     const Linear four[] = {colours[k], colours[k + 1], colours[k + 2], colours[k + 3]};
     const epdimg::LinearLanes lanes = lanes_of(four);
     epdimg::lanes::Mask estimated{};
-    const epdimg::LabLanes estimate = epdimg::estimated_labs(lanes, estimated);
+    const epdimg::LabLanes estimate = epdimg::estimated_labs(epdimg::rough_xyzs(lanes), estimated);
     const epdimg::LabLanes quick = epdimg::quick_labs(lanes);
     for (int j = 0; j < epdimg::lanes::kLanes; ++j) {
       ASSERT_NE(estimated[j], 0) << four[j].r << ", " << four[j].g << ", " << four[j].b;
@@ -292,7 +292,7 @@ TEST(EstimatedLab, LeavesOutLightItCannotEstimate) {
   const float inf = std::numeric_limits<float>::infinity();
   const Linear four[] = {{-0.5f, 0, 0}, {1.2f, 1.2f, 1.2f}, {nan, 0, 0}, {0.5f, 0.5f, inf}};
   epdimg::lanes::Mask estimated{};
-  epdimg::estimated_labs(lanes_of(four), estimated);
+  epdimg::estimated_labs(epdimg::rough_xyzs(lanes_of(four)), estimated);
   for (int j = 0; j < epdimg::lanes::kLanes; ++j) {
     EXPECT_EQ(estimated[j], 0) << "lane " << j;
   }
@@ -374,4 +374,27 @@ TEST(MixMetric, NearerBlackAgreesWithTheDistances) {
   for (const float w : whites) {
     ASSERT_EQ(metric.nearer_black(w), by_distances(w)) << w;
   }
+}
+
+// The quicker look before the estimate: a colour whose rough X is no more than its Y has no
+// red allowance, over all of sRGB and random light.
+TEST(RoughXyz, NoMoreXThanYLeavesNoRedAllowance) {
+  std::uint32_t state = 9;
+  const auto random_unit = [&] {
+    state = state * 1664525u + 1013904223u;
+    return static_cast<float>(state >> 8) / static_cast<float>(1u << 24);
+  };
+  int red_free = 0;
+  for (int k = 0; k < 200000; ++k) {
+    const Linear c = k < 100000 ? from_srgb(k % 47 * 5, k / 47 % 47 * 5 + 20, k / 2209 * 5)
+                                : Linear{random_unit(), random_unit(), random_unit()};
+    const Linear four[] = {c, c, c, c};
+    const epdimg::XyzLanes rough = epdimg::rough_xyzs(lanes_of(four));
+    if (rough.x[0] <= rough.y[0]) {
+      ++red_free;
+      ASSERT_EQ(epdimg::red_allowance(epdimg::quick_lab(c)), 0)
+          << c.r << ", " << c.g << ", " << c.b;
+    }
+  }
+  EXPECT_GT(red_free, 50000);
 }

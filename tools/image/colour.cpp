@@ -111,14 +111,20 @@ float lab_f_slope(float t, float f) {
 // One step of Halley's method in single precision from a guess made of the number's bits
 // (within 4 %): a cube root within 2e-5 of lab_f_quick()'s, four at a time, in a handful of
 // the processor's vector steps and one division.
-LabLanes estimated_labs(const LinearLanes& c, lanes::Mask& estimated) {
+XyzLanes rough_xyzs(const LinearLanes& c) {
   using lanes::Floats;
-  // xyz_of() with its divisions taken into the sums: the estimate has room for their rounding.
   const Floats x =
       0.4124564f / 0.95047f * c.r + 0.3575761f / 0.95047f * c.g + 0.1804375f / 0.95047f * c.b;
-  const Floats y = luminance(c.r, c.g, c.b);
   const Floats z =
       0.0193339f / 1.08883f * c.r + 0.1191920f / 1.08883f * c.g + 0.9503041f / 1.08883f * c.b;
+  return {x, luminance(c.r, c.g, c.b), z};
+}
+
+LabLanes estimated_labs(const XyzLanes& xyz, lanes::Mask& estimated) {
+  using lanes::Floats;
+  const Floats x = xyz.x;
+  const Floats y = xyz.y;
+  const Floats z = xyz.z;
   const auto within = [](Floats t) { return (t >= 0) & (t <= kLabEstimateTop); };
   estimated = within(x) & within(y) & within(z);
   const auto f = [&](Floats t) {

@@ -230,12 +230,22 @@ std::size_t number_colours(const LinearImage& image, std::size_t others, Workspa
 class PlainGreys {
  public:
   lanes::Mask operator()(const LinearLanes& colours) const {
+    const XyzLanes xyz = rough_xyzs(colours);
+    // Quicker still: X no more than Y is CIELAB's a at most 0 (the rough XYZ strays by too
+    // little to matter), which leaves no red allowance, as that needs a hue within 55 degrees
+    // of red's 28 and so an a over 1.8; a lightness from 2 to 98 is far from black and white.
+    const lanes::Mask quick = (xyz.x <= xyz.y) & (xyz.y > kDarkest) & (xyz.y < kLightest);
+    if (lanes::all(quick)) {
+      return quick;
+    }
     lanes::Mask estimated{};
-    const LabLanes lab = estimated_labs(colours, estimated);
-    return estimated & surely_no_allowance(lab) & far(lab, white_) & far(lab, black_);
+    const LabLanes lab = estimated_labs(xyz, estimated);
+    return quick | (estimated & surely_no_allowance(lab) & far(lab, white_) & far(lab, black_));
   }
 
  private:
+  static constexpr float kDarkest = 0.0023f;  // Y of a lightness of 2
+  static constexpr float kLightest = 0.95f;   // Y of a lightness of 98
   // An ink's exact circle grown by the estimate's error in each of L, a and b.
   static constexpr float kNear = 1.0f + 1.8f * kLabEstimateError;
   static_assert(kExactDistance2 == 1.0f);

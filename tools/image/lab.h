@@ -56,12 +56,15 @@ Out xyz_of(V r, V g, V b) {
 }
 // quick_lab() of four colours at once: the same bits as four calls, in about the time of one.
 LabLanes quick_labs(const LinearLanes& c);
-// CIELAB of four colours estimated in single precision, for a cheap first look: each of L, a
-// and b within kLabEstimateError of quick_labs()'s. A lane whose X, Y or Z lies outside
+// XYZ of four colours for a cheap first look: xyz_of() with its divisions taken into the
+// sums, within a few units in the last place of it (Y is luminance() itself).
+XyzLanes rough_xyzs(const LinearLanes& colours);
+// CIELAB of four colours estimated in single precision from rough_xyzs(): each of L, a and b
+// within kLabEstimateError of quick_labs()'s. A lane whose X, Y or Z lies outside
 // [0, kLabEstimateTop] has no estimate: it is left out of `estimated`.
 inline constexpr float kLabEstimateError = 0.1f;
 inline constexpr float kLabEstimateTop = 1.0625f;
-LabLanes estimated_labs(const LinearLanes& colours, lanes::Mask& estimated);
+LabLanes estimated_labs(const XyzLanes& rough, lanes::Mask& estimated);
 // lab_f_quick() and lab_f_slope() on four lanes.
 lanes::Floats lab_f_quick(lanes::Floats t);
 lanes::Floats lab_f_slope(lanes::Floats t, lanes::Floats f);

@@ -24,4 +24,9 @@ inline Floats select(Mask m, Floats a, Floats b) {
                                   (~m & reinterpret_cast<Mask>(b)));
 }
 
+// Whether `m` holds in every lane.
+inline bool all(Mask m) {
+  return (m[0] & m[1] & m[2] & m[3]) != 0;
+}
+
 }  // namespace epdimg::lanes
