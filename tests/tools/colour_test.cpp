@@ -398,3 +398,24 @@ TEST(RoughXyz, NoMoreXThanYLeavesNoRedAllowance) {
   }
   EXPECT_GT(red_free, 50000);
 }
+
+// Many cube roots at once give each the bits it has alone, however many there are (past the
+// sixteen taken side by side too), on both sides of the turn from line to cube root.
+TEST(Lanes, CubeRootsSideBySideMatchOneAtATime) {
+  std::vector<epdimg::lanes::Floats> t;
+  float v = 216.0f / 24389.0f / 2;
+  for (int k = 0; k < 37; ++k) {
+    t.push_back(epdimg::lanes::Floats{v, v * 1.7f, v * 2.9f, 1 - v});
+    v *= 1.21f;
+  }
+  for (const std::size_t n : {std::size_t{1}, std::size_t{12}, std::size_t{16}, t.size()}) {
+    std::vector<epdimg::lanes::Floats> f(n);
+    epdimg::lab_f_quick(std::span<const epdimg::lanes::Floats>(t.data(), n), f);
+    for (std::size_t k = 0; k < n; ++k) {
+      const epdimg::lanes::Floats alone = epdimg::lab_f_quick(t[k]);
+      for (int j = 0; j < epdimg::lanes::kLanes; ++j) {
+        ASSERT_EQ(bits_of(f[k][j]), bits_of(alone[j])) << n << " at once, " << k << ", lane " << j;
+      }
+    }
+  }
+}

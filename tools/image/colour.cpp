@@ -6,6 +6,7 @@
 #include <array>
 #include <cmath>
 #include <cstring>
+#include <span>
 
 #include "tools/image/image.h"
 #include "tools/image/lab.h"
@@ -27,14 +28,24 @@ float lab_f(float t) {
 // within a few percent to a millionth. For a double (its bits a std::uint64_t) or two in
 // lanes (lanes::Doubles and lanes::Bits) alike.
 template <typename Real, typename Bits>
-Real cube_root(Real t) {
+Real cube_root_guess(Real t) {
   Bits bits{};
   std::memcpy(&bits, &t, sizeof bits);
   bits = bits / 3 + 0x2A9F7893782DA1CEull;
   Real y{};
   std::memcpy(&y, &bits, sizeof y);
-  for (int i = 0; i < 2; ++i) {
-    y -= (y * y * y - t) / (3.0 * y * y);
+  return y;
+}
+constexpr int kCubeRootSteps = 2;
+template <typename Real>
+Real cube_root_step(Real y, Real t) {
+  return y - (y * y * y - t) / (3.0 * y * y);
+}
+template <typename Real, typename Bits>
+Real cube_root(Real t) {
+  Real y = cube_root_guess<Real, Bits>(t);
+  for (int i = 0; i < kCubeRootSteps; ++i) {
+    y = cube_root_step(y, t);
   }
   return y;
 }
@@ -149,6 +160,39 @@ lanes::Floats lab_f_quick(lanes::Floats t) {
                            static_cast<float>(high[0]), static_cast<float>(high[1])};
   const lanes::Floats line = t / (3 * kDelta * kDelta) + 4.0f / 29.0f;
   return lanes::select(t > kDelta * kDelta * kDelta, root, line);
+}
+
+void lab_f_quick(std::span<const lanes::Floats> t, std::span<lanes::Floats> f) {
+  using Lanes = lanes::Doubles;
+  constexpr std::size_t kMost = 16;
+  const std::size_t n = std::min(t.size(), kMost);
+  Lanes x[2 * kMost];
+  Lanes y[2 * kMost];
+  for (std::size_t k = 0; k < n; ++k) {
+    x[2 * k] = Lanes{t[k][0], t[k][1]};
+    x[2 * k + 1] = Lanes{t[k][2], t[k][3]};
+  }
+  for (std::size_t k = 0; k < 2 * n; ++k) {
+    y[k] = cube_root_guess<Lanes, lanes::Bits>(x[k]);
+  }
+  // Each step across all the roots before the next, so that a processor works on them side
+  // by side rather than waiting on each root's divisions in turn.
+  for (int i = 0; i < kCubeRootSteps; ++i) {
+    for (std::size_t k = 0; k < 2 * n; ++k) {
+      y[k] = cube_root_step(y[k], x[k]);
+    }
+  }
+  for (std::size_t k = 0; k < n; ++k) {
+    const Lanes& low = y[2 * k];
+    const Lanes& high = y[2 * k + 1];
+    const lanes::Floats root{static_cast<float>(low[0]), static_cast<float>(low[1]),
+                             static_cast<float>(high[0]), static_cast<float>(high[1])};
+    const lanes::Floats line = t[k] / (3 * kDelta * kDelta) + 4.0f / 29.0f;
+    f[k] = lanes::select(t[k] > kDelta * kDelta * kDelta, root, line);
+  }
+  if (t.size() > n) {
+    lab_f_quick(t.subspan(n), f.subspan(n));
+  }
 }
 
 lanes::Floats lab_f_slope(lanes::Floats t, lanes::Floats f) {

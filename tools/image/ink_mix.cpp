@@ -6,6 +6,7 @@
 #include "tools/image/ink_mix.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 
 namespace epdimg {
@@ -132,15 +133,35 @@ Point select(Mask m, const Point& a, const Point& b) {
           select(m, a.cost, b.cost)};
 }
 
-Point point(const MixLanes& m, const LabLanes& target) {
+// The points of a few mixes at once: their cube roots are found side by side.
+template <std::size_t N>
+std::array<Point, N> points(const std::array<MixLanes, N>& mixes, const LabLanes& target) {
   const Triangle& t = triangle();
-  const XyzLanes xyz{t.black_xyz.x + m.white * t.to_white_xyz.x + m.red * t.to_red_xyz.x,
-                     t.black_xyz.y + m.white * t.to_white_xyz.y + m.red * t.to_red_xyz.y,
-                     t.black_xyz.z + m.white * t.to_white_xyz.z + m.red * t.to_red_xyz.z};
-  const XyzLanes f{lab_f_quick(xyz.x), lab_f_quick(xyz.y), lab_f_quick(xyz.z)};
-  const LabLanes lab = lab_of(f);
-  const LabLanes d{lab.l - target.l, lab.a - target.a, lab.b - target.b};
-  return {m, xyz, f, d.l * d.l + d.a * d.a + d.b * d.b};
+  std::array<Point, N> out{};
+  std::array<Floats, 3 * N> xyz{};
+  for (std::size_t n = 0; n < N; ++n) {
+    const MixLanes& m = mixes[n];
+    out[n].mix = m;
+    out[n].xyz = {t.black_xyz.x + m.white * t.to_white_xyz.x + m.red * t.to_red_xyz.x,
+                  t.black_xyz.y + m.white * t.to_white_xyz.y + m.red * t.to_red_xyz.y,
+                  t.black_xyz.z + m.white * t.to_white_xyz.z + m.red * t.to_red_xyz.z};
+    xyz[3 * n] = out[n].xyz.x;
+    xyz[3 * n + 1] = out[n].xyz.y;
+    xyz[3 * n + 2] = out[n].xyz.z;
+  }
+  std::array<Floats, 3 * N> f{};
+  lab_f_quick(xyz, f);
+  for (std::size_t n = 0; n < N; ++n) {
+    out[n].f = {f[3 * n], f[3 * n + 1], f[3 * n + 2]};
+    const LabLanes lab = lab_of(out[n].f);
+    const LabLanes d{lab.l - target.l, lab.a - target.a, lab.b - target.b};
+    out[n].cost = d.l * d.l + d.a * d.a + d.b * d.b;
+  }
+  return out;
+}
+
+Point point(const MixLanes& m, const LabLanes& target) {
+  return points<1>({m}, target)[0];
 }
 
 // How CIELAB moves with each share at a mix: the columns of the Jacobian.
@@ -160,7 +181,8 @@ Slopes slopes(const Point& p) {
 }
 
 // One Gauss-Newton step from `p` in the open triangle, and one along each edge; the best of
-// those that are inside and better than `p`, or `p`.
+// those that are inside and better than `p`, or `p`, taken in that order. The four points are
+// worked out together, their cube roots side by side.
 Point step(const Point& p, const LabLanes& target) {
   const MixLanes& m = p.mix;
   const LabLanes lab = lab_of(p.f);
@@ -171,22 +193,22 @@ Point step(const Point& p, const LabLanes& target) {
   const Floats rr = dot(j.red, j.red);
   const Floats gw = dot(j.white, residual);
   const Floats gr = dot(j.red, residual);
-  Point best = p;
-  const auto consider = [&](Mask tried, const MixLanes& candidate) {
-    const Point q = point(candidate, target);
-    best = select(tried & inside(candidate) & (q.cost < best.cost), q, best);
-  };
   const Floats det = ww * rr - wr * wr;
-  consider(det > 0, {m.white - (gw * rr - gr * wr) / det, m.red - (ww * gr - wr * gw) / det});
-  // the grey edge: no red
-  consider(ww > 0, {clamp_to_unit(m.white - gw / ww), splat(0)});
-  // the edge from black to red: no white
-  consider(rr > 0, {splat(0), clamp_to_unit(m.red - gr / rr)});
-  // the edge from white to red: no black
   const LabLanes along{j.red.l - j.white.l, j.red.a - j.white.a, j.red.b - j.white.b};
   const Floats aa = dot(along, along);
   const Floats red = clamp_to_unit((m.red - m.white + 1) / 2 - dot(along, residual) / aa);
-  consider(aa > 0, {1 - red, red});
+  const std::array<MixLanes, 4> candidates{{
+      {m.white - (gw * rr - gr * wr) / det, m.red - (ww * gr - wr * gw) / det},
+      {clamp_to_unit(m.white - gw / ww), splat(0)},  // the grey edge: no red
+      {splat(0), clamp_to_unit(m.red - gr / rr)},    // the edge from black to red: no white
+      {1 - red, red},                                // the edge from white to red: no black
+  }};
+  const Mask tried[] = {det > 0, ww > 0, rr > 0, aa > 0};
+  const std::array<Point, 4> q = points(candidates, target);
+  Point best = p;
+  for (std::size_t n = 0; n < candidates.size(); ++n) {
+    best = select(tried[n] & inside(candidates[n]) & (q[n].cost < best.cost), q[n], best);
+  }
   return best;
 }
 

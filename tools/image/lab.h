@@ -1,6 +1,8 @@
 // CIELAB inside the converter: the form colours are compared in, and the panel's inks in it.
 #pragma once
 
+#include <span>
+
 #include "tools/image/image.h"
 #include "tools/image/lanes.h"
 
@@ -67,6 +69,8 @@ inline constexpr float kLabEstimateTop = 1.0625f;
 LabLanes estimated_labs(const XyzLanes& rough, lanes::Mask& estimated);
 // lab_f_quick() and lab_f_slope() on four lanes.
 lanes::Floats lab_f_quick(lanes::Floats t);
+// lab_f_quick() of many four-lane numbers at once, the same bits, sooner: `f` as long as `t`.
+void lab_f_quick(std::span<const lanes::Floats> t, std::span<lanes::Floats> f);
 lanes::Floats lab_f_slope(lanes::Floats t, lanes::Floats f);
 // CIELAB's f(t), its derivative given f(t) from lab_f_quick(), and its inverse.
 float lab_f_quick(float t);
