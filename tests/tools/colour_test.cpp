@@ -419,3 +419,40 @@ TEST(Lanes, CubeRootsSideBySideMatchOneAtATime) {
     }
   }
 }
+
+// Four at a time through the estimate, each colour takes the ink nearest_ink() gives it: over
+// a grid of sRGB, random light, and colours halved down to the boundaries between two inks,
+// where the estimate must hand the choice on.
+TEST(NearestInks, AgreeWithNearestInkEverywhere) {
+  std::vector<Linear> colours;
+  constexpr int kStep = 17;
+  for (int r = 0; r < 256; r += kStep) {
+    for (int g = 0; g < 256; g += kStep) {
+      for (int b = 0; b < 256; b += kStep) {
+        const Linear c = from_srgb(r, g, b);
+        colours.push_back(c);
+        Linear low = c;
+        Linear high = from_srgb(std::min(r + kStep, 255), g, b);
+        for (int i = 0; i < 24 && epdimg::nearest_ink(low) != epdimg::nearest_ink(high); ++i) {
+          const Linear mid = between(low, high, 0.5f);
+          colours.push_back(mid);
+          (epdimg::nearest_ink(mid) == epdimg::nearest_ink(low) ? low : high) = mid;
+        }
+      }
+    }
+  }
+  std::uint32_t state = 3;
+  for (int i = 0; i < 30001; ++i) {  // not a multiple of four: the last four are partly made up
+    state = state * 1664525u + 1013904223u;
+    colours.push_back({static_cast<float>(state >> 24) / 255,
+                       static_cast<float>(state >> 16 & 255) / 255,
+                       static_cast<float>(state >> 8 & 255) / 255});
+  }
+  colours.push_back({-0.2f, 0.5f, 1.3f});  // light no estimate takes
+  std::vector<Ink> inks(colours.size());
+  epdimg::nearest_inks(colours, inks);
+  for (std::size_t i = 0; i < colours.size(); ++i) {
+    ASSERT_EQ(inks[i], epdimg::nearest_ink(colours[i]))
+        << colours[i].r << ", " << colours[i].g << ", " << colours[i].b;
+  }
+}

@@ -257,6 +257,51 @@ Ink nearest_ink(const Linear& c) {
   return nearest_ink(to_lab(c));
 }
 
+// The estimate decides where the nearest ink leads the next by more than twice what the
+// estimate and quick_lab() together may stray from to_lab() as a distance: sqrt(3) times the
+// estimate's error in each of L, a and b, and kQuickLabSlack.
+void nearest_inks(std::span<const Linear> colours, std::span<Ink> inks) {
+  using lanes::Floats;
+  using lanes::Mask;
+  using lanes::select;
+  constexpr float kSlack = 2 * (1.7321f * kLabEstimateError + kQuickLabSlack);
+  const Palette& p = palette();
+  const std::size_t count = colours.size();
+  for (std::size_t k = 0; k < count; k += lanes::kLanes) {
+    const std::size_t n = std::min<std::size_t>(lanes::kLanes, count - k);
+    LinearLanes four{};
+    for (std::size_t j = 0; j < lanes::kLanes; ++j) {
+      const Linear& c = colours[k + std::min(j, n - 1)];
+      four.r[j] = c.r;
+      four.g[j] = c.g;
+      four.b[j] = c.b;
+    }
+    Mask estimated{};
+    const LabLanes lab = estimated_labs(rough_xyzs(four), estimated);
+    Floats d[3];
+    for (int i = 0; i < 3; ++i) {
+      const Floats l = lab.l - p.lab[i].l;
+      const Floats a = lab.a - p.lab[i].a;
+      const Floats b = lab.b - p.lab[i].b;
+      d[i] = l * l + a * a + b * b;
+    }
+    // The nearest (white, then black, then red on a tie) and the next nearest.
+    const Mask black_first = d[1] < d[0];
+    const Floats near01 = select(black_first, d[1], d[0]);
+    const Floats far01 = select(black_first, d[0], d[1]);
+    const Mask red_first = d[2] < near01;
+    const Floats best = select(red_first, d[2], near01);
+    const Floats next = select(red_first, near01, select(d[2] < far01, d[2], far01));
+    const Mask ink = select(red_first, Mask{} + 2, select(black_first, Mask{} + 1, Mask{}));
+    // next > (sqrt(best) + kSlack)^2, without the root.
+    const Floats lead = next - best - kSlack * kSlack;
+    const Mask clear = estimated & (lead > 0) & (lead * lead > 4 * kSlack * kSlack * best);
+    for (std::size_t j = 0; j < n; ++j) {
+      inks[k + j] = clear[j] != 0 ? static_cast<Ink>(ink[j]) : nearest_ink(colours[k + j]);
+    }
+  }
+}
+
 Srgb8 blend_in_lab(Srgb8 from, Srgb8 to, double t) {
   auto lab = [](Srgb8 c) {
     return to_lab({srgb_to_linear(c.r), srgb_to_linear(c.g), srgb_to_linear(c.b)});

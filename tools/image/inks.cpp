@@ -15,18 +15,8 @@ InkImage map_inks(const LinearImage& image, Dither dither) {
     case Dither::kNone:
       break;
   }
-  // Runs of one colour, common in drawn pictures, are matched once.
   InkImage out(image.width, image.height);
-  Linear last{-1, -1, -1};
-  Ink last_ink = Ink::kWhite;
-  for (std::size_t i = 0; i < image.pixels.size(); ++i) {
-    const Linear& c = image.pixels[i];
-    if (c.r != last.r || c.g != last.g || c.b != last.b) {
-      last = c;
-      last_ink = nearest_ink(c);
-    }
-    out.pixels[i] = last_ink;
-  }
+  nearest_inks(image.pixels, out.pixels);
   return out;
 }
 

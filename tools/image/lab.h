@@ -91,5 +91,8 @@ const Lab& ink_lab(Ink ink);
 Ink nearest_ink(Lab c);
 // The ink nearest to to_lab(c), found mostly through quick_lab().
 Ink nearest_ink(const Linear& c);
+// nearest_ink() of each colour, found mostly through estimated_labs(), four at a time:
+// `inks` as long as `colours`.
+void nearest_inks(std::span<const Linear> colours, std::span<Ink> inks);
 
 }  // namespace epdimg

@@ -24,6 +24,10 @@ inline Floats select(Mask m, Floats a, Floats b) {
                                   (~m & reinterpret_cast<Mask>(b)));
 }
 
+inline Mask select(Mask m, Mask a, Mask b) {
+  return (m & a) | (~m & b);
+}
+
 // Whether `m` holds in every lane.
 inline bool all(Mask m) {
   return (m[0] & m[1] & m[2] & m[3]) != 0;
