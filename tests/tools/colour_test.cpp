@@ -239,8 +239,8 @@ epdimg::LinearLanes lanes_of(const Linear (&four)[epdimg::lanes::kLanes]) {
 
 // The estimate stays within its stated error of quick_labs() for every colour a picture can
 // hold: a grid over all of sRGB, light just either side of CIELAB's turn from line to cube
-// root in each channel, and random linear colours (as scaling makes). Its true error is far
-// smaller; this holds the margin that the plain greys' tests are grown by.
+// root in each channel, and random linear colours (as scaling makes). Its error stays under
+// 0.02, inside the error that the plain greys' tests and the nearest inks' are grown by.
 TEST(EstimatedLab, StaysWithinItsErrorOfQuickLab) {
   std::vector<Linear> colours;
   for (int r = 0; r < 256; r += 3) {
@@ -284,7 +284,8 @@ TEST(EstimatedLab, StaysWithinItsErrorOfQuickLab) {
                     std::fabs(estimate.a[j] - quick.a[j]), std::fabs(estimate.b[j] - quick.b[j])});
     }
   }
-  EXPECT_LE(worst, epdimg::kLabEstimateError / 4) << "the estimate strays by " << worst;
+  EXPECT_LE(worst, 0.02f) << "the estimate strays by " << worst;
+  EXPECT_LE(0.02f, epdimg::kLabEstimateError);
 }
 
 TEST(EstimatedLab, LeavesOutLightItCannotEstimate) {

@@ -15,13 +15,11 @@
 namespace epdimg {
 namespace {
 
-constexpr float kDelta = 6.0f / 29.0f;
-
 float lab_f(float t) {
-  if (t > kDelta * kDelta * kDelta) {
+  if (t > kLabDelta * kLabDelta * kLabDelta) {
     return std::cbrt(t);
   }
-  return t / (3 * kDelta * kDelta) + 4.0f / 29.0f;
+  return t / (3 * kLabDelta * kLabDelta) + 4.0f / 29.0f;
 }
 
 // Newton's method from a first guess made of the number's bits: two steps take a guess
@@ -106,50 +104,17 @@ Lab to_lab(const Linear& c) {
 }
 
 float lab_f_quick(float t) {
-  if (t > kDelta * kDelta * kDelta) {
+  if (t > kLabDelta * kLabDelta * kLabDelta) {
     return static_cast<float>(cube_root<double, std::uint64_t>(t));
   }
-  return t / (3 * kDelta * kDelta) + 4.0f / 29.0f;
+  return t / (3 * kLabDelta * kLabDelta) + 4.0f / 29.0f;
 }
 
 float lab_f_slope(float t, float f) {
-  if (t > kDelta * kDelta * kDelta) {
+  if (t > kLabDelta * kLabDelta * kLabDelta) {
     return 1 / (3 * f * f);
   }
-  return 1 / (3 * kDelta * kDelta);
-}
-
-// One step of Halley's method in single precision from a guess made of the number's bits
-// (within 4 %): a cube root within 2e-5 of lab_f_quick()'s, four at a time, in a handful of
-// the processor's vector steps and one division.
-XyzLanes rough_xyzs(const LinearLanes& c) {
-  using lanes::Floats;
-  const Floats x =
-      0.4124564f / 0.95047f * c.r + 0.3575761f / 0.95047f * c.g + 0.1804375f / 0.95047f * c.b;
-  const Floats z =
-      0.0193339f / 1.08883f * c.r + 0.1191920f / 1.08883f * c.g + 0.9503041f / 1.08883f * c.b;
-  return {x, luminance(c.r, c.g, c.b), z};
-}
-
-LabLanes estimated_labs(const XyzLanes& xyz, lanes::Mask& estimated) {
-  using lanes::Floats;
-  const Floats x = xyz.x;
-  const Floats y = xyz.y;
-  const Floats z = xyz.z;
-  const auto within = [](Floats t) { return (t >= 0) & (t <= kLabEstimateTop); };
-  estimated = within(x) & within(y) & within(z);
-  const auto f = [&](Floats t) {
-    const Floats on = lanes::select(estimated, t, Floats{} + 1);  // no estimate: any number
-    const Floats third =
-        __builtin_convertvector(reinterpret_cast<lanes::Mask>(on), Floats) * (1.0f / 3);
-    const Floats guess =
-        reinterpret_cast<Floats>(__builtin_convertvector(third, lanes::Mask) + 0x2A5137A0);
-    const Floats cube = guess * guess * guess;
-    const Floats root = guess * (cube + 2 * on) / (2 * cube + on);
-    const Floats line = on * (1 / (3 * kDelta * kDelta)) + 4.0f / 29.0f;
-    return lanes::select(on > kDelta * kDelta * kDelta, root, line);
-  };
-  return lab_of(XyzLanes{f(x), f(y), f(z)});
+  return 1 / (3 * kLabDelta * kLabDelta);
 }
 
 lanes::Floats lab_f_quick(lanes::Floats t) {
@@ -158,8 +123,8 @@ lanes::Floats lab_f_quick(lanes::Floats t) {
   const Lanes high = cube_root<Lanes, lanes::Bits>(Lanes{t[2], t[3]});
   const lanes::Floats root{static_cast<float>(low[0]), static_cast<float>(low[1]),
                            static_cast<float>(high[0]), static_cast<float>(high[1])};
-  const lanes::Floats line = t / (3 * kDelta * kDelta) + 4.0f / 29.0f;
-  return lanes::select(t > kDelta * kDelta * kDelta, root, line);
+  const lanes::Floats line = t / (3 * kLabDelta * kLabDelta) + 4.0f / 29.0f;
+  return lanes::select(t > kLabDelta * kLabDelta * kLabDelta, root, line);
 }
 
 void lab_f_quick(std::span<const lanes::Floats> t, std::span<lanes::Floats> f) {
@@ -187,8 +152,8 @@ void lab_f_quick(std::span<const lanes::Floats> t, std::span<lanes::Floats> f) {
     const Lanes& high = y[2 * k + 1];
     const lanes::Floats root{static_cast<float>(low[0]), static_cast<float>(low[1]),
                              static_cast<float>(high[0]), static_cast<float>(high[1])};
-    const lanes::Floats line = t[k] / (3 * kDelta * kDelta) + 4.0f / 29.0f;
-    f[k] = lanes::select(t[k] > kDelta * kDelta * kDelta, root, line);
+    const lanes::Floats line = t[k] / (3 * kLabDelta * kLabDelta) + 4.0f / 29.0f;
+    f[k] = lanes::select(t[k] > kLabDelta * kLabDelta * kLabDelta, root, line);
   }
   if (t.size() > n) {
     lab_f_quick(t.subspan(n), f.subspan(n));
@@ -196,15 +161,15 @@ void lab_f_quick(std::span<const lanes::Floats> t, std::span<lanes::Floats> f) {
 }
 
 lanes::Floats lab_f_slope(lanes::Floats t, lanes::Floats f) {
-  const lanes::Floats line = lanes::Floats{} + 1 / (3 * kDelta * kDelta);
-  return lanes::select(t > kDelta * kDelta * kDelta, 1 / (3 * f * f), line);
+  const lanes::Floats line = lanes::Floats{} + 1 / (3 * kLabDelta * kLabDelta);
+  return lanes::select(t > kLabDelta * kLabDelta * kLabDelta, 1 / (3 * f * f), line);
 }
 
 float lab_f_inverse(float f) {
-  if (f > kDelta) {
+  if (f > kLabDelta) {
     return f * f * f;
   }
-  return 3 * kDelta * kDelta * (f - 4.0f / 29.0f);
+  return 3 * kLabDelta * kLabDelta * (f - 4.0f / 29.0f);
 }
 
 Lab quick_lab(const Xyz& t) {

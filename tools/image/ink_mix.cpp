@@ -266,11 +266,11 @@ lanes::Floats red_allowances(const LabLanes& colour) {
 
 lanes::Mask surely_no_allowance(const LabLanes& estimate) {
   // The colour lies within sqrt(2) kLabEstimateError of the estimate in the (a, b) plane. Out
-  // there, past a chroma of 15.8, that turns its hue by at most half a degree: so a chroma
-  // under 15.8, or a hue 56 degrees or more from red's, leaves it no allowance.
+  // there, past a chroma of 15.95, that turns its hue by at most a sixth of a degree: so a
+  // chroma under 15.95, or a hue 55.25 degrees or more from red's, leaves it no allowance.
   constexpr float kChroma = kChromaShut - 1.5f * kLabEstimateError;
-  constexpr float kCosine = 0.559193f;  // cos 56 degrees
-  static_assert(kChroma >= 15.8f);
+  constexpr float kCosine = 0.569997f;  // cos 55.25 degrees
+  static_assert(kChroma >= 15.95f && kLabEstimateError <= 0.03f);
   struct Hue {
     float a, b;  // red's, of length 1
   };

@@ -58,15 +58,54 @@ Out xyz_of(V r, V g, V b) {
 }
 // quick_lab() of four colours at once: the same bits as four calls, in about the time of one.
 LabLanes quick_labs(const LinearLanes& c);
+// CIELAB's f(t) turns from a line to the cube root at t = kLabDelta^3.
+inline constexpr float kLabDelta = 6.0f / 29.0f;
+// CIELAB from f() of each of X, Y and Z.
+inline Lab lab_of(float fx, float fy, float fz) {
+  return {116 * fy - 16, 500 * (fx - fy), 200 * (fy - fz)};
+}
+inline LabLanes lab_of(const XyzLanes& f) {
+  return {116 * f.y - 16, 500 * (f.x - f.y), 200 * (f.y - f.z)};
+}
+
 // XYZ of four colours for a cheap first look: xyz_of() with its divisions taken into the
 // sums, within a few units in the last place of it (Y is luminance() itself).
-XyzLanes rough_xyzs(const LinearLanes& colours);
+inline XyzLanes rough_xyzs(const LinearLanes& c) {
+  using lanes::Floats;
+  const Floats x =
+      0.4124564f / 0.95047f * c.r + 0.3575761f / 0.95047f * c.g + 0.1804375f / 0.95047f * c.b;
+  const Floats z =
+      0.0193339f / 1.08883f * c.r + 0.1191920f / 1.08883f * c.g + 0.9503041f / 1.08883f * c.b;
+  return {x, luminance(c.r, c.g, c.b), z};
+}
+
 // CIELAB of four colours estimated in single precision from rough_xyzs(): each of L, a and b
 // within kLabEstimateError of quick_labs()'s. A lane whose X, Y or Z lies outside
-// [0, kLabEstimateTop] has no estimate: it is left out of `estimated`.
-inline constexpr float kLabEstimateError = 0.1f;
+// [0, kLabEstimateTop] has no estimate: it is left out of `estimated`. Each cube root is one
+// step of Halley's method from a guess made of the number's bits (within 4 %): a handful of
+// vector steps and one division. Taken over every float from kLabDelta^3 to the top, that
+// root stays within 1.5e-5 of the true one, which keeps a (500 times a difference of two
+// roots) within 0.017 of quick_labs()'s, L and b closer still. Inline, so that a loop over a
+// picture keeps its constants at hand.
+inline constexpr float kLabEstimateError = 0.03f;
 inline constexpr float kLabEstimateTop = 1.0625f;
-LabLanes estimated_labs(const XyzLanes& rough, lanes::Mask& estimated);
+inline LabLanes estimated_labs(const XyzLanes& xyz, lanes::Mask& estimated) {
+  using lanes::Floats;
+  const auto within = [](Floats t) { return (t >= 0) & (t <= kLabEstimateTop); };
+  estimated = within(xyz.x) & within(xyz.y) & within(xyz.z);
+  const auto f = [&](Floats t) {
+    const Floats on = lanes::select(estimated, t, Floats{} + 1);  // no estimate: any number
+    const Floats third =
+        __builtin_convertvector(reinterpret_cast<lanes::Mask>(on), Floats) * (1.0f / 3);
+    const Floats guess =
+        reinterpret_cast<Floats>(__builtin_convertvector(third, lanes::Mask) + 0x2A5137A0);
+    const Floats cube = guess * guess * guess;
+    const Floats root = guess * (cube + 2 * on) / (2 * cube + on);
+    const Floats line = on * (1 / (3 * kLabDelta * kLabDelta)) + 4.0f / 29.0f;
+    return lanes::select(on > kLabDelta * kLabDelta * kLabDelta, root, line);
+  };
+  return lab_of(XyzLanes{f(xyz.x), f(xyz.y), f(xyz.z)});
+}
 // lab_f_quick() and lab_f_slope() on four lanes.
 lanes::Floats lab_f_quick(lanes::Floats t);
 // lab_f_quick() of many four-lane numbers at once, the same bits, sooner: `f` as long as `t`.
@@ -76,13 +115,6 @@ lanes::Floats lab_f_slope(lanes::Floats t, lanes::Floats f);
 float lab_f_quick(float t);
 float lab_f_slope(float t, float f);
 float lab_f_inverse(float f);
-// CIELAB from f() of each of X, Y and Z.
-inline Lab lab_of(float fx, float fy, float fz) {
-  return {116 * fy - 16, 500 * (fx - fy), 200 * (fy - fz)};
-}
-inline LabLanes lab_of(const XyzLanes& f) {
-  return {116 * f.y - 16, 500 * (f.x - f.y), 200 * (f.y - f.z)};
-}
 
 // The inks in CIELAB, by Ink.
 const Lab& ink_lab(Ink ink);
