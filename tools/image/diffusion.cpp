@@ -229,8 +229,8 @@ std::size_t number_colours(const LinearImage& image, std::size_t others, Workspa
 // Their targets are the greys of their luminance, as targets_of_four() would find them.
 class PlainGreys {
  public:
-  lanes::Mask operator()(const LinearLanes& colours) const {
-    const XyzLanes xyz = rough_xyzs(colours);
+  // `xyz` from rough_xyzs().
+  lanes::Mask operator()(const XyzLanes& xyz) const {
     // Quicker still: X no more than Y is CIELAB's a at most 0 (the rough XYZ strays by too
     // little to matter), which leaves no red allowance, as that needs a hue within 55 degrees
     // of red's 28 and so an a over 1.8; a lightness from 2 to 98 is far from black and white.
@@ -263,12 +263,18 @@ class PlainGreys {
 
 // Up to four pixels a lane each, the last repeated where fewer are left.
 LinearLanes lanes_of(const Linear* pixels, std::size_t n) {
+  const Linear* const c = pixels;
+  if (n == lanes::kLanes) {
+    return {lanes::Floats{c[0].r, c[1].r, c[2].r, c[3].r},
+            lanes::Floats{c[0].g, c[1].g, c[2].g, c[3].g},
+            lanes::Floats{c[0].b, c[1].b, c[2].b, c[3].b}};
+  }
   LinearLanes four{};
   for (std::size_t j = 0; j < lanes::kLanes; ++j) {
-    const Linear& c = pixels[std::min(j, n - 1)];
-    four.r[j] = c.r;
-    four.g[j] = c.g;
-    four.b[j] = c.b;
+    const Linear& p = c[std::min(j, n - 1)];
+    four.r[j] = p.r;
+    four.g[j] = p.g;
+    four.b[j] = p.b;
   }
   return four;
 }
@@ -287,10 +293,12 @@ void find_targets(const LinearImage& image, Workspace& w) {
   std::uint32_t* const colour_of = w.colour_of.data();
   const PlainGreys plain_greys;
   lanes::Mask plains{};  // the plain greys counted in each lane
+  const MixMetric metric = mix_metric();
+  // Y is luminance() itself, as grey_whites() takes it.
   const auto four_at = [&](std::size_t k, lanes::Mask& plain, lanes::Floats& white) {
-    const LinearLanes four = lanes_of(pixels + k, std::min(kLanes, count - k));
-    plain = plain_greys(four);
-    white = grey_whites(four);
+    const XyzLanes xyz = rough_xyzs(lanes_of(pixels + k, std::min(kLanes, count - k)));
+    plain = plain_greys(xyz);
+    white = metric.grey_whites(xyz.y);
   };
   // kPlainGrey is a lane of all ones, so a mask of plain greys is their colour numbers, and
   // the shares are the whites of four pixels interleaved with four reds of nothing.

@@ -233,7 +233,8 @@ Linear mix_light(InkMix mix) {
 const MixMetric& mix_metric() {
   static const MixMetric metric = [] {
     const Triangle& t = triangle();
-    return MixMetric{t.white_white, t.white_red, t.red_red, t.to_white_xyz.y, t.to_red_xyz.y};
+    return MixMetric{t.white_white,    t.white_red,    t.red_red,
+                     t.to_white_xyz.y, t.to_red_xyz.y, t.black_xyz.y};
   }();
   return metric;
 }
@@ -283,12 +284,6 @@ lanes::Mask surely_no_allowance(const LabLanes& estimate) {
   const Floats along = estimate.a * red.a + estimate.b * red.b;
   const Mask off_hue = (along <= 0) | (along * along <= kCosine * kCosine * squared);
   return (squared < kChroma * kChroma) | off_hue;
-}
-
-Floats grey_whites(const LinearLanes& colours) {
-  const Triangle& t = triangle();
-  const Floats y = luminance(colours.r, colours.g, colours.b);
-  return clamp_to_unit((y - t.black_xyz.y) / t.to_white_xyz.y);
 }
 
 MixLanes closest_mixes(const LinearLanes& colours, const LabLanes& labs, Floats allowances) {

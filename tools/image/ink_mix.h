@@ -27,6 +27,7 @@ inline InkMix ink_alone(Ink ink) {
 struct MixMetric {
   float white_white, white_red, red_red;  // the steps to white and to red: dot products
   float white_y, red_y;                   // and luminances
+  float black_y;                          // black's luminance
 
   // The squared distance between the light of two mixes.
   float distance2(InkMix p, InkMix q) const {
@@ -44,6 +45,12 @@ struct MixMetric {
       return w < 0.5f;
     }
     return w * w * white_white < (w - 1) * (w - 1) * white_white;
+  }
+  // The white share of the grey of each of four luminances, clamped to the triangle.
+  lanes::Floats grey_whites(lanes::Floats y) const {
+    const lanes::Floats v = (y - black_y) / white_y;
+    const lanes::Floats up = lanes::select(v < 0, lanes::Floats{}, v);
+    return lanes::select(1 < up, lanes::Floats{} + 1, up);
   }
   // The grey of a mix's luminance: what a pixel that may not take red keeps of a red share.
   InkMix without_red(InkMix mix) const { return {mix.white + mix.red * red_y / white_y, 0}; }
@@ -72,7 +79,9 @@ lanes::Mask surely_no_allowance(const LabLanes& estimate);
 // towards red cut to `allowance`. With no allowance it is the grey of the same lightness.
 InkMix closest_mix(const Linear& colour, Lab lab, float allowance);
 // The white share of the grey of each of four colours: closest_mix() with no allowance.
-lanes::Floats grey_whites(const LinearLanes& colours);
+inline lanes::Floats grey_whites(const LinearLanes& colours) {
+  return mix_metric().grey_whites(luminance(colours.r, colours.g, colours.b));
+}
 // The same for four colours at once, to the bit: the search the more colours need it.
 struct MixLanes {
   lanes::Floats white, red;
