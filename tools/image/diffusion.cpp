@@ -164,7 +164,8 @@ struct Workspace {
   std::vector<std::uint32_t> slots;      // the hash table: a colour's number, plus one
   std::vector<Linear> colours;           // the picture's colours, each once, by number
   std::vector<Target> targets;           // by colour number
-  std::vector<std::uint32_t> colour_of;  // each pixel's colour number
+  std::vector<std::uint32_t> others;     // the pixels that are not plain greys
+  std::vector<std::uint32_t> colour_of;  // their colour numbers
   std::vector<InkMix> carried;           // each pixel's target, then its error added in
   std::vector<std::uint8_t> may_take_red;
   std::vector<Reddish> reddish;  // the colours whose mixes are searched for
@@ -184,31 +185,28 @@ struct Workspace {
   }
 };
 
-// A pixel's colour number when its target was found without one.
-constexpr std::uint32_t kPlainGrey = UINT32_MAX;
-
-// Numbers the colours of the pixels that are not plain greys (`others` of them), and lists
-// the colours once each in the order met; returns how many there are.
-std::size_t number_colours(const LinearImage& image, std::size_t others, Workspace& w) {
-  const std::size_t count = image.pixels.size();
+// Numbers the colours of the pixels that are not plain greys (`w.others`), in `w.colour_of`
+// beside them, and lists the colours once each in the order met; returns how many there are.
+std::size_t number_colours(const LinearImage& image, Workspace& w) {
+  const std::size_t count = w.others.size();
   std::size_t size = 16;
-  while (size < 2 * others) {
+  while (size < 2 * count) {
     size *= 2;
   }
   w.slots.assign(size, 0);
-  grow_to(w.colours, others);
+  grow_to(w.colours, count);
+  grow_to(w.colour_of, count);
   std::uint32_t* const slots = w.slots.data();
   Linear* const colours = w.colours.data();
   std::uint32_t* const colour_of = w.colour_of.data();
+  const std::uint32_t* const others = w.others.data();
   const Linear* const pixels = image.pixels.data();
   std::uint32_t numbered = 0;
-  for (std::size_t i = 0; i < count; ++i) {
-    if (colour_of[i] == kPlainGrey) {
-      continue;
-    }
+  for (std::size_t n = 0; n < count; ++n) {
+    const std::uint32_t i = others[n];
     const Linear& c = pixels[i];
-    if (i > 0 && colour_of[i - 1] != kPlainGrey && same(c, pixels[i - 1])) {
-      colour_of[i] = colour_of[i - 1];  // a run of one colour, as drawings have
+    if (n > 0 && others[n - 1] == i - 1 && same(c, pixels[i - 1])) {
+      colour_of[n] = colour_of[n - 1];  // a run of one colour, as drawings have
       continue;
     }
     std::size_t slot = hash(c) & (size - 1);
@@ -219,7 +217,7 @@ std::size_t number_colours(const LinearImage& image, std::size_t others, Workspa
       colours[numbered++] = c;
       slots[slot] = numbered;
     }
-    colour_of[i] = slots[slot] - 1;
+    colour_of[n] = slots[slot] - 1;
   }
   return numbered;
 }
@@ -286,62 +284,46 @@ void find_targets(const LinearImage& image, Workspace& w) {
   constexpr std::size_t kLanes = lanes::kLanes;
   const std::size_t count = image.pixels.size();
   w.carried.resize(count);
-  w.may_take_red.resize(count);
-  w.colour_of.resize(count);
+  w.may_take_red.assign(count, 0);
+  w.others.clear();
   const Linear* const pixels = image.pixels.data();
   InkMix* const carried = w.carried.data();
-  std::uint32_t* const colour_of = w.colour_of.data();
   const PlainGreys plain_greys;
-  lanes::Mask plains{};  // the plain greys counted in each lane
   const MixMetric metric = mix_metric();
-  // Y is luminance() itself, as grey_whites() takes it.
-  const auto four_at = [&](std::size_t k, lanes::Mask& plain, lanes::Floats& white) {
-    const XyzLanes xyz = rough_xyzs(lanes_of(pixels + k, std::min(kLanes, count - k)));
-    plain = plain_greys(xyz);
-    white = metric.grey_whites(xyz.y);
-  };
-  // kPlainGrey is a lane of all ones, so a mask of plain greys is their colour numbers, and
-  // the shares are the whites of four pixels interleaved with four reds of nothing.
-  static_assert(kPlainGrey == UINT32_MAX && sizeof(InkMix) == 2 * sizeof(float));
-  std::size_t k = 0;
-  for (; k + kLanes <= count; k += kLanes) {
-    lanes::Mask plain;
-    lanes::Floats white;
-    four_at(k, plain, white);
-    const lanes::Floats low = __builtin_shufflevector(white, lanes::Floats{}, 0, 4, 1, 5);
-    const lanes::Floats high = __builtin_shufflevector(white, lanes::Floats{}, 2, 6, 3, 7);
-    std::memcpy(carried + k, &low, sizeof low);
-    std::memcpy(carried + k + 2, &high, sizeof high);
-    std::memcpy(colour_of + k, &plain, sizeof plain);
-    plains -= plain;
-  }
-  std::size_t plain_count = 0;
-  if (k < count) {
-    lanes::Mask plain;
-    lanes::Floats white;
-    four_at(k, plain, white);
-    for (std::size_t j = 0; k + j < count; ++j) {
-      carried[k + j] = {white[j], 0};
-      colour_of[k + j] = static_cast<std::uint32_t>(plain[j]);
-      plain_count += plain[j] != 0;
+  for (std::size_t k = 0; k < count; k += kLanes) {
+    const std::size_t n = std::min(kLanes, count - k);
+    const XyzLanes xyz = rough_xyzs(lanes_of(pixels + k, n));
+    const lanes::Mask plain = plain_greys(xyz);
+    const lanes::Floats white = metric.grey_whites(xyz.y);  // Y is luminance() itself
+    if (n == kLanes) {
+      // The whites of four pixels interleaved with four reds of nothing.
+      static_assert(sizeof(InkMix) == 2 * sizeof(float));
+      const lanes::Floats low = __builtin_shufflevector(white, lanes::Floats{}, 0, 4, 1, 5);
+      const lanes::Floats high = __builtin_shufflevector(white, lanes::Floats{}, 2, 6, 3, 7);
+      std::memcpy(carried + k, &low, sizeof low);
+      std::memcpy(carried + k + 2, &high, sizeof high);
+    } else {
+      for (std::size_t j = 0; j < n; ++j) {
+        carried[k + j] = {white[j], 0};
+      }
+    }
+    if (!lanes::all(plain)) {
+      for (std::size_t j = 0; j < n; ++j) {
+        if (plain[j] == 0) {
+          w.others.push_back(static_cast<std::uint32_t>(k + j));
+        }
+      }
     }
   }
-  for (std::size_t j = 0; j < kLanes; ++j) {
-    plain_count += static_cast<std::uint32_t>(plains[j]);
-  }
-  const std::size_t others = count - plain_count;
-  std::fill(w.may_take_red.begin(), w.may_take_red.end(), 0);
-  if (others == 0) {
+  if (w.others.empty()) {
     return;
   }
-  const std::size_t numbered = number_colours(image, others, w);
+  const std::size_t numbered = number_colours(image, w);
   targets_of({w.colours.data(), numbered}, w.targets, w.reddish);
-  for (std::size_t i = 0; i < count; ++i) {
-    if (colour_of[i] != kPlainGrey) {
-      const Target& t = w.targets[colour_of[i]];
-      carried[i] = t.mix;
-      w.may_take_red[i] = t.red ? 1 : 0;
-    }
+  for (std::size_t n = 0; n < w.others.size(); ++n) {
+    const Target& t = w.targets[w.colour_of[n]];
+    carried[w.others[n]] = t.mix;
+    w.may_take_red[w.others[n]] = t.red ? 1 : 0;
   }
 }
 
