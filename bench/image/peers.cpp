@@ -38,7 +38,10 @@ std::string inks_setting() {
     const epdimg::Srgb8 c = epdimg::ink_colour(ink);
     char hex[8];
     std::snprintf(hex, sizeof hex, "%02X%02X%02X", c.r, c.g, c.b);
-    text += (text.empty() ? "" : ",") + std::string(hex);
+    if (!text.empty()) {
+      text += ',';
+    }
+    text += hex;
   }
   return text;
 }
