@@ -28,9 +28,10 @@ inline Mask select(Mask m, Mask a, Mask b) {
   return (m & a) | (~m & b);
 }
 
-// Whether `m` holds in every lane.
+// Whether `m` holds in every lane: as two halves, where a processor takes out each in one step.
 inline bool all(Mask m) {
-  return (m[0] & m[1] & m[2] & m[3]) != 0;
+  const Bits halves = reinterpret_cast<Bits>(m);
+  return (halves[0] & halves[1]) == ~std::uint64_t{0};
 }
 
 }  // namespace epdimg::lanes
