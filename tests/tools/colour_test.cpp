@@ -28,6 +28,39 @@ Linear between(const Linear& p, const Linear& q, float t) {
   return {p.r + (q.r - p.r) * t, p.g + (q.g - p.g) * t, p.b + (q.b - p.b) * t};
 }
 
+// Colours where a four-lane or estimated form would part from the one-colour form: a grid of
+// sRGB at `step`, and light just either side of where CIELAB's f() turns from its line to the
+// cube root, in one channel and in all three.
+std::vector<Linear> grid_and_turn(int step) {
+  std::vector<Linear> colours;
+  for (int r = 0; r < 256; r += step) {
+    for (int g = 0; g < 256; g += step) {
+      for (int b = 0; b < 256; b += step) {
+        colours.push_back(from_srgb(r, g, b));
+      }
+    }
+  }
+  float t = 216.0f / 24389.0f;  // (6/29)^3
+  for (int i = 0; i < 64; ++i) {
+    t = std::nextafter(t, 0.0f);
+  }
+  for (int i = 0; i < 128; ++i, t = std::nextafter(t, 1.0f)) {
+    colours.insert(colours.end(), {{t, t, t}, {t, 0, 0}, {0, 0, t}, {t, 0.3f, 1}, {1, t, 0}});
+  }
+  return colours;
+}
+
+// Light as scaling leaves it, off the 8-bit steps: from a seed that each call moves on.
+Linear random_light(std::uint32_t& state) {
+  const auto unit = [&] {
+    state = state * 1664525u + 1013904223u;
+    return static_cast<float>(state >> 8) / static_cast<float>(1u << 24);
+  };
+  const float r = unit();
+  const float g = unit();
+  return {r, g, unit()};
+}
+
 // Pictures converted without dithering keep their inks byte for byte, so the quick path
 // must agree with the system's cube roots everywhere, and above all where two inks are
 // nearly as near: each pair of grid neighbours with different inks is split in half twenty
@@ -172,35 +205,14 @@ std::uint32_t bits_of(float v) {
 // different numbers of steps to their mixes, so a lane that went on after its own search
 // ended, or stopped with the others, would differ too.
 TEST(Lanes, MatchTheOneColourForms) {
-  std::vector<Linear> colours;
-  for (int r = 0; r < 256; r += 15) {
-    for (int g = 0; g < 256; g += 15) {
-      for (int b = 0; b < 256; b += 15) {
-        colours.push_back(from_srgb(r, g, b));
-      }
-    }
-  }
-  float t = 216.0f / 24389.0f;  // (6/29)^3
-  for (int i = 0; i < 64; ++i) {
-    t = std::nextafter(t, 0.0f);
-  }
-  for (int i = 0; i < 128; ++i, t = std::nextafter(t, 1.0f)) {
-    colours.push_back({t, t, t});
-    colours.push_back({t, 0, 0});
-    colours.push_back({0, 0, t});
-  }
+  std::vector<Linear> colours = grid_and_turn(15);
   colours.push_back({0, 0, 0});
   colours.push_back({1, 1, 1});
   while (colours.size() % epdimg::lanes::kLanes != 0) {
     colours.push_back({0.5f, 0.1f, 0.1f});
   }
   for (std::size_t k = 0; k < colours.size(); k += epdimg::lanes::kLanes) {
-    epdimg::LinearLanes four{};
-    for (int j = 0; j < epdimg::lanes::kLanes; ++j) {
-      four.r[j] = colours[k + j].r;
-      four.g[j] = colours[k + j].g;
-      four.b[j] = colours[k + j].b;
-    }
+    const epdimg::LinearLanes four = epdimg::lanes_of(&colours[k], epdimg::lanes::kLanes);
     const epdimg::LabLanes lab = epdimg::quick_labs(four);
     const epdimg::lanes::Floats allowance = epdimg::red_allowances(lab);
     for (int j = 0; j < epdimg::lanes::kLanes; ++j) {
@@ -223,62 +235,30 @@ TEST(Lanes, MatchTheOneColourForms) {
   }
 }
 
-}  // namespace
-
 // ---- The cheap first look that lets plain greys skip the search ---------------------------
-
-epdimg::LinearLanes lanes_of(const Linear (&four)[epdimg::lanes::kLanes]) {
-  epdimg::LinearLanes lanes{};
-  for (int j = 0; j < epdimg::lanes::kLanes; ++j) {
-    lanes.r[j] = four[j].r;
-    lanes.g[j] = four[j].g;
-    lanes.b[j] = four[j].b;
-  }
-  return lanes;
-}
 
 // The estimate stays within its stated error of quick_labs() for every colour a picture can
 // hold: a grid over all of sRGB, light just either side of CIELAB's turn from line to cube
 // root in each channel, and random linear colours (as scaling makes). Its error stays under
 // 0.02, inside the error that the plain greys' tests and the nearest inks' are grown by.
 TEST(EstimatedLab, StaysWithinItsErrorOfQuickLab) {
-  std::vector<Linear> colours;
-  for (int r = 0; r < 256; r += 3) {
-    for (int g = 0; g < 256; g += 3) {
-      for (int b = 0; b < 256; b += 3) {
-        colours.push_back(from_srgb(r, g, b));
-      }
-    }
-  }
-  float t = 216.0f / 24389.0f;  // (6/29)^3
-  for (int i = 0; i < 64; ++i) {
-    t = std::nextafter(t, 0.0f);
-  }
-  for (int i = 0; i < 128; ++i, t = std::nextafter(t, 1.0f)) {
-    colours.push_back({t, t, t});
-    colours.push_back({t, 0.3f, 1});
-    colours.push_back({1, t, 0});
-  }
+  std::vector<Linear> colours = grid_and_turn(3);
   std::uint32_t state = 5;
-  const auto random_unit = [&] {
-    state = state * 1664525u + 1013904223u;
-    return static_cast<float>(state >> 8) / static_cast<float>(1u << 24);
-  };
   for (int i = 0; i < 100000; ++i) {
-    colours.push_back({random_unit(), random_unit(), random_unit()});
+    colours.push_back(random_light(state));
   }
   while (colours.size() % epdimg::lanes::kLanes != 0) {
     colours.push_back({0, 0, 0});
   }
   float worst = 0;
   for (std::size_t k = 0; k < colours.size(); k += epdimg::lanes::kLanes) {
-    const Linear four[] = {colours[k], colours[k + 1], colours[k + 2], colours[k + 3]};
-    const epdimg::LinearLanes lanes = lanes_of(four);
+    const epdimg::LinearLanes lanes = epdimg::lanes_of(&colours[k], epdimg::lanes::kLanes);
     epdimg::lanes::Mask estimated{};
     const epdimg::LabLanes estimate = epdimg::estimated_labs(epdimg::rough_xyzs(lanes), estimated);
     const epdimg::LabLanes quick = epdimg::quick_labs(lanes);
     for (int j = 0; j < epdimg::lanes::kLanes; ++j) {
-      ASSERT_NE(estimated[j], 0) << four[j].r << ", " << four[j].g << ", " << four[j].b;
+      const Linear& c = colours[k + j];
+      ASSERT_NE(estimated[j], 0) << c.r << ", " << c.g << ", " << c.b;
       worst =
           std::max({worst, std::fabs(estimate.l[j] - quick.l[j]),
                     std::fabs(estimate.a[j] - quick.a[j]), std::fabs(estimate.b[j] - quick.b[j])});
@@ -293,7 +273,8 @@ TEST(EstimatedLab, LeavesOutLightItCannotEstimate) {
   const float inf = std::numeric_limits<float>::infinity();
   const Linear four[] = {{-0.5f, 0, 0}, {1.2f, 1.2f, 1.2f}, {nan, 0, 0}, {0.5f, 0.5f, inf}};
   epdimg::lanes::Mask estimated{};
-  epdimg::estimated_labs(epdimg::rough_xyzs(lanes_of(four)), estimated);
+  epdimg::estimated_labs(epdimg::rough_xyzs(epdimg::lanes_of(four, epdimg::lanes::kLanes)),
+                         estimated);
   for (int j = 0; j < epdimg::lanes::kLanes; ++j) {
     EXPECT_EQ(estimated[j], 0) << "lane " << j;
   }
@@ -381,16 +362,11 @@ TEST(MixMetric, NearerBlackAgreesWithTheDistances) {
 // red allowance, over all of sRGB and random light.
 TEST(RoughXyz, NoMoreXThanYLeavesNoRedAllowance) {
   std::uint32_t state = 9;
-  const auto random_unit = [&] {
-    state = state * 1664525u + 1013904223u;
-    return static_cast<float>(state >> 8) / static_cast<float>(1u << 24);
-  };
   int red_free = 0;
   for (int k = 0; k < 200000; ++k) {
     const Linear c = k < 100000 ? from_srgb(k % 47 * 5, k / 47 % 47 * 5 + 20, k / 2209 * 5)
-                                : Linear{random_unit(), random_unit(), random_unit()};
-    const Linear four[] = {c, c, c, c};
-    const epdimg::XyzLanes rough = epdimg::rough_xyzs(lanes_of(four));
+                                : random_light(state);
+    const epdimg::XyzLanes rough = epdimg::rough_xyzs(epdimg::lanes_of(&c, 1));
     if (rough.x[0] <= rough.y[0]) {
       ++red_free;
       ASSERT_EQ(epdimg::red_allowance(epdimg::quick_lab(c)), 0)
@@ -444,10 +420,7 @@ TEST(NearestInks, AgreeWithNearestInkEverywhere) {
   }
   std::uint32_t state = 3;
   for (int i = 0; i < 30001; ++i) {  // not a multiple of four: the last four are partly made up
-    state = state * 1664525u + 1013904223u;
-    colours.push_back({static_cast<float>(state >> 24) / 255,
-                       static_cast<float>(state >> 16 & 255) / 255,
-                       static_cast<float>(state >> 8 & 255) / 255});
+    colours.push_back(random_light(state));
   }
   colours.push_back({-0.2f, 0.5f, 1.3f});  // light no estimate takes
   std::vector<Ink> inks(colours.size());
@@ -457,3 +430,5 @@ TEST(NearestInks, AgreeWithNearestInkEverywhere) {
         << colours[i].r << ", " << colours[i].g << ", " << colours[i].b;
   }
 }
+
+}  // namespace

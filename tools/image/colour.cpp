@@ -234,15 +234,8 @@ void nearest_inks(std::span<const Linear> colours, std::span<Ink> inks) {
   const std::size_t count = colours.size();
   for (std::size_t k = 0; k < count; k += lanes::kLanes) {
     const std::size_t n = std::min<std::size_t>(lanes::kLanes, count - k);
-    LinearLanes four{};
-    for (std::size_t j = 0; j < lanes::kLanes; ++j) {
-      const Linear& c = colours[k + std::min(j, n - 1)];
-      four.r[j] = c.r;
-      four.g[j] = c.g;
-      four.b[j] = c.b;
-    }
     Mask estimated{};
-    const LabLanes lab = estimated_labs(rough_xyzs(four), estimated);
+    const LabLanes lab = estimated_labs(rough_xyzs(lanes_of(&colours[k], n)), estimated);
     Floats d[3];
     for (int i = 0; i < 3; ++i) {
       const Floats l = lab.l - p.lab[i].l;

@@ -259,24 +259,6 @@ class PlainGreys {
   Lab black_ = ink_lab(Ink::kBlack);
 };
 
-// Up to four pixels a lane each, the last repeated where fewer are left.
-LinearLanes lanes_of(const Linear* pixels, std::size_t n) {
-  const Linear* const c = pixels;
-  if (n == lanes::kLanes) {
-    return {lanes::Floats{c[0].r, c[1].r, c[2].r, c[3].r},
-            lanes::Floats{c[0].g, c[1].g, c[2].g, c[3].g},
-            lanes::Floats{c[0].b, c[1].b, c[2].b, c[3].b}};
-  }
-  LinearLanes four{};
-  for (std::size_t j = 0; j < lanes::kLanes; ++j) {
-    const Linear& p = c[std::min(j, n - 1)];
-    four.r[j] = p.r;
-    four.g[j] = p.g;
-    four.b[j] = p.b;
-  }
-  return four;
-}
-
 // Each pixel's target. A plain grey's comes from its luminance, four pixels at a time;
 // the others' are worked out once for each colour among them: a picture holds far fewer
 // colours than pixels, and finding a mix is the costliest step of dithering.

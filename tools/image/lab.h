@@ -1,6 +1,7 @@
 // CIELAB inside the converter: the form colours are compared in, and the panel's inks in it.
 #pragma once
 
+#include <cstddef>
 #include <span>
 
 #include "tools/image/image.h"
@@ -44,6 +45,23 @@ struct LabLanes {
 struct XyzLanes {
   lanes::Floats x, y, z;
 };
+// Up to four colours a lane each, from `n` in a row: where fewer than four are left, the last
+// is repeated.
+inline LinearLanes lanes_of(const Linear* c, std::size_t n) {
+  if (n == lanes::kLanes) {
+    return {lanes::Floats{c[0].r, c[1].r, c[2].r, c[3].r},
+            lanes::Floats{c[0].g, c[1].g, c[2].g, c[3].g},
+            lanes::Floats{c[0].b, c[1].b, c[2].b, c[3].b}};
+  }
+  LinearLanes four{};
+  for (std::size_t j = 0; j < lanes::kLanes; ++j) {
+    const Linear& p = c[j < n ? j : n - 1];
+    four.r[j] = p.r;
+    four.g[j] = p.g;
+    four.b[j] = p.b;
+  }
+  return four;
+}
 // Linear light's luminance, and its XYZ (an Xyz or XyzLanes): for one colour or for four in
 // lanes alike, by the same operations in the same order, so that a lane has the bits of the
 // colour alone.
@@ -108,9 +126,9 @@ inline LabLanes estimated_labs(const XyzLanes& xyz, lanes::Mask& estimated) {
 }
 // lab_f_quick() and lab_f_slope() on four lanes.
 lanes::Floats lab_f_quick(lanes::Floats t);
+lanes::Floats lab_f_slope(lanes::Floats t, lanes::Floats f);
 // lab_f_quick() of many four-lane numbers at once, the same bits, sooner: `f` as long as `t`.
 void lab_f_quick(std::span<const lanes::Floats> t, std::span<lanes::Floats> f);
-lanes::Floats lab_f_slope(lanes::Floats t, lanes::Floats f);
 // CIELAB's f(t), its derivative given f(t) from lab_f_quick(), and its inverse.
 float lab_f_quick(float t);
 float lab_f_slope(float t, float f);
