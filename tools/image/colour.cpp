@@ -238,10 +238,7 @@ void nearest_inks(std::span<const Linear> colours, std::span<Ink> inks) {
     const LabLanes lab = estimated_labs(rough_xyzs(lanes_of(&colours[k], n)), estimated);
     Floats d[3];
     for (int i = 0; i < 3; ++i) {
-      const Floats l = lab.l - p.lab[i].l;
-      const Floats a = lab.a - p.lab[i].a;
-      const Floats b = lab.b - p.lab[i].b;
-      d[i] = l * l + a * a + b * b;
+      d[i] = distance2(lab, p.lab[i]);
     }
     // The nearest (white, then black, then red on a tie) and the next nearest.
     const Mask black_first = d[1] < d[0];

@@ -61,13 +61,7 @@ void targets_of_four(const std::uint32_t (&number)[lanes::kLanes], const LinearL
   using lanes::select;
   const LabLanes lab = quick_labs(colours);
   const Floats allowance = red_allowances(lab);
-  const auto exact = [&](Ink ink) {
-    const Lab& at = ink_lab(ink);
-    const Floats l = lab.l - at.l;
-    const Floats a = lab.a - at.a;
-    const Floats b = lab.b - at.b;
-    return l * l + a * a + b * b < kExactDistance2;
-  };
+  const auto exact = [&](Ink ink) { return distance2(lab, ink_lab(ink)) < kExactDistance2; };
   const Mask white = exact(Ink::kWhite);
   const Mask black = ~white & exact(Ink::kBlack);
   const Mask red = ~white & ~black & exact(Ink::kRed);
@@ -249,10 +243,7 @@ class PlainGreys {
   static_assert(kExactDistance2 == 1.0f);
 
   static lanes::Mask far(const LabLanes& lab, const Lab& ink) {
-    const lanes::Floats l = lab.l - ink.l;
-    const lanes::Floats a = lab.a - ink.a;
-    const lanes::Floats b = lab.b - ink.b;
-    return l * l + a * a + b * b > kNear * kNear;
+    return distance2(lab, ink) > kNear * kNear;
   }
 
   Lab white_ = ink_lab(Ink::kWhite);

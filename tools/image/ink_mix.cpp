@@ -153,9 +153,7 @@ std::array<Point, N> points(const std::array<MixLanes, N>& mixes, const LabLanes
   lab_f_quick(xyz, f);
   for (std::size_t n = 0; n < N; ++n) {
     out[n].f = {f[3 * n], f[3 * n + 1], f[3 * n + 2]};
-    const LabLanes lab = lab_of(out[n].f);
-    const LabLanes d{lab.l - target.l, lab.a - target.a, lab.b - target.b};
-    out[n].cost = d.l * d.l + d.a * d.a + d.b * d.b;
+    out[n].cost = distance2(lab_of(out[n].f), target);
   }
   return out;
 }

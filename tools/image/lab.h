@@ -42,6 +42,15 @@ struct LinearLanes {
 struct LabLanes {
   lanes::Floats l, a, b;
 };
+// The squared distance of each of four colours from another four, or from one (an ink, say),
+// as distance2() finds it for one.
+template <typename To>
+lanes::Floats distance2(const LabLanes& p, const To& q) {
+  const lanes::Floats l = p.l - q.l;
+  const lanes::Floats a = p.a - q.a;
+  const lanes::Floats b = p.b - q.b;
+  return l * l + a * a + b * b;
+}
 struct XyzLanes {
   lanes::Floats x, y, z;
 };
