@@ -358,22 +358,52 @@ TEST(MixMetric, NearerBlackAgreesWithTheDistances) {
   }
 }
 
-// The quicker look before the estimate: a colour whose rough X is no more than its Y has no
-// red allowance, over all of sRGB and random light.
-TEST(RoughXyz, NoMoreXThanYLeavesNoRedAllowance) {
+// The quicker look before the estimate, by rough XYZ alone: a colour it takes has no red
+// allowance, over all of sRGB and random light, and at the edge of what it takes among the
+// blues and violets, found by halving the way from a blue it takes to a violet that may go
+// towards red.
+TEST(RoughlyNoAllowance, HoldsForEveryColourItTakes) {
+  const epdimg::RoughlyNoAllowance roughly_none;
+  const auto taken = [&](const Linear& c) {
+    return roughly_none(epdimg::rough_xyzs(epdimg::lanes_of(&c, 1)))[0] != 0;
+  };
+  const auto allowance = [](const Linear& c) {
+    return epdimg::red_allowance(epdimg::quick_lab(c));
+  };
+  std::vector<Linear> colours;
   std::uint32_t state = 9;
-  int red_free = 0;
   for (int k = 0; k < 200000; ++k) {
-    const Linear c = k < 100000 ? from_srgb(k % 47 * 5, k / 47 % 47 * 5 + 20, k / 2209 * 5)
-                                : random_light(state);
-    const epdimg::XyzLanes rough = epdimg::rough_xyzs(epdimg::lanes_of(&c, 1));
-    if (rough.x[0] <= rough.y[0]) {
-      ++red_free;
-      ASSERT_EQ(epdimg::red_allowance(epdimg::quick_lab(c)), 0)
-          << c.r << ", " << c.g << ", " << c.b;
+    colours.push_back(k < 100000 ? from_srgb(k % 47 * 5, k / 47 % 47 * 5 + 20, k / 2209 * 5)
+                                 : random_light(state));
+  }
+  int edges = 0;
+  for (int r = 0; r < 256; r += 15) {
+    for (int b = 60; b < 256; b += 15) {
+      Linear blue = from_srgb(r / 4, r / 8, b);
+      Linear violet = from_srgb(std::min(255, r + 120), 0, b);
+      if (!taken(blue) || taken(violet) || allowance(violet) == 0) {
+        continue;
+      }
+      ++edges;
+      for (int i = 0; i < 24; ++i) {
+        const Linear mid = between(blue, violet, 0.5f);
+        (taken(mid) ? blue : violet) = mid;
+      }
+      colours.push_back(blue);
     }
   }
-  EXPECT_GT(red_free, 50000);
+  EXPECT_GT(edges, 50);
+  int none_by_x = 0;
+  int blues = 0;
+  for (const Linear& c : colours) {
+    if (taken(c)) {
+      const epdimg::XyzLanes rough = epdimg::rough_xyzs(epdimg::lanes_of(&c, 1));
+      ++(rough.x[0] <= rough.y[0] ? none_by_x : blues);
+      ASSERT_EQ(allowance(c), 0) << c.r << ", " << c.g << ", " << c.b;
+    }
+  }
+  EXPECT_GT(none_by_x, 50000);
+  EXPECT_GT(blues, 10000);
 }
 
 // Many cube roots at once give each the bits it has alone, however many there are (past the

@@ -223,10 +223,9 @@ class PlainGreys {
  public:
   // `xyz` from rough_xyzs().
   lanes::Mask operator()(const XyzLanes& xyz) const {
-    // Quicker still: X no more than Y is CIELAB's a at most 0 (the rough XYZ strays by too
-    // little to matter), which leaves no red allowance, as that needs a hue within 55 degrees
-    // of red's 28 and so an a over 1.8; a lightness from 2 to 98 is far from black and white.
-    const lanes::Mask quick = (xyz.x <= xyz.y) & (xyz.y > kDarkest) & (xyz.y < kLightest);
+    // Quicker still, with no cube root: no red allowance by the rough XYZ alone, and a
+    // lightness from 2 to 98, far from black and white.
+    const lanes::Mask quick = roughly_no_allowance_(xyz) & (xyz.y > kDarkest) & (xyz.y < kLightest);
     if (lanes::all(quick)) {
       return quick;
     }
@@ -246,6 +245,7 @@ class PlainGreys {
     return distance2(lab, ink) > kNear * kNear;
   }
 
+  RoughlyNoAllowance roughly_no_allowance_;
   Lab white_ = ink_lab(Ink::kWhite);
   Lab black_ = ink_lab(Ink::kBlack);
 };

@@ -263,25 +263,58 @@ lanes::Floats red_allowances(const LabLanes& colour) {
   return select(chroma <= kChromaShut, Floats{}, by_chroma * by_hue);
 }
 
-lanes::Mask surely_no_allowance(const LabLanes& estimate) {
-  // The colour lies within sqrt(2) kLabEstimateError of the estimate in the (a, b) plane. Out
-  // there, past a chroma of 15.95, that turns its hue by at most a sixth of a degree: so a
-  // chroma under 15.95, or a hue 55.25 degrees or more from red's, leaves it no allowance.
-  constexpr float kChroma = kChromaShut - 1.5f * kLabEstimateError;
-  constexpr float kCosine = 0.569997f;  // cos 55.25 degrees
-  static_assert(kChroma >= 15.95f && kLabEstimateError <= 0.03f);
-  struct Hue {
-    float a, b;  // red's, of length 1
-  };
+// A hue this far from red's, or further, surely has no allowance: a quarter of a degree past
+// where the way to red shuts, room for the errors of the first looks below.
+constexpr float kCosineSure = 0.569997f;  // cos 55.25 degrees
+constexpr float kSineSure = 0.821647f;    // sin 55.25 degrees
+
+// Red's hue, of length 1.
+struct Hue {
+  float a, b;
+};
+const Hue& red_hue() {
   static const Hue red = [] {
     const Lab& ink = ink_lab(Ink::kRed);
     const float chroma = std::sqrt(ink.a * ink.a + ink.b * ink.b);
     return Hue{ink.a / chroma, ink.b / chroma};
   }();
+  return red;
+}
+
+lanes::Mask surely_no_allowance(const LabLanes& estimate) {
+  // The colour lies within sqrt(2) kLabEstimateError of the estimate in the (a, b) plane. Out
+  // there, past a chroma of 15.95, that turns its hue by at most a sixth of a degree: so a
+  // chroma under 15.95, or a hue 55.25 degrees or more from red's, leaves it no allowance.
+  constexpr float kChroma = kChromaShut - 1.5f * kLabEstimateError;
+  static_assert(kChroma >= 15.95f && kLabEstimateError <= 0.03f);
+  const Hue& red = red_hue();
   const Floats squared = estimate.a * estimate.a + estimate.b * estimate.b;
   const Floats along = estimate.a * red.a + estimate.b * red.b;
-  const Mask off_hue = (along <= 0) | (along * along <= kCosine * kCosine * squared);
+  const Mask off_hue = (along <= 0) | (along * along <= kCosineSure * kCosineSure * squared);
   return (squared < kChroma * kChroma) | off_hue;
+}
+
+// X no more than Y makes CIELAB's a at most 0 (the rough XYZ strays by too little to matter),
+// and the way to red needs a hue within 55 degrees of red's 28, so an a over 1.8.
+//
+// X and Z over Y make a over 0 and b under 0: a blue or violet. Its hue lies 55.25 degrees or
+// more below red's where -b / a > k, k the slope of that hue below the a axis; with a and b
+// 500 and 200 times differences of cube roots f, that is fz - fy > 2.5 k (fx - fy). As fx and
+// fz are over fy,
+//   fz - fy = (Z - Y) / (fz^2 + fz fy + fy^2) > (Z - Y) / (3 fz^2)
+//   fx - fy = (X - Y) / (fx^2 + fx fy + fy^2) < (X - Y) / (3 fy^2)
+// so (Z - Y) fy^2 > 2.5 k (X - Y) fz^2 is enough, and cubed that is
+//   (Z - Y)^3 Y^2 > (2.5 k)^3 (X - Y)^3 Z^2,
+// where Y (and so X and Z) is past the turn to the cube root. The quarter degree beyond 55
+// covers the rough XYZ and the rounding of both sides for any chroma over 15.95 (turning the
+// hue there by thousandths of a degree), and a lower chroma has no allowance anyway.
+RoughlyNoAllowance::RoughlyNoAllowance() {
+  const Hue& red = red_hue();
+  // Red's hue turned 55.25 degrees down: a over 0 and b under 0, as red's is about 28.
+  const float a = red.a * kCosineSure + red.b * kSineSure;
+  const float b = red.b * kCosineSure - red.a * kSineSure;
+  const float k = 2.5f * -b / a;
+  blue_bound_ = k * k * k;
 }
 
 MixLanes closest_mixes(const LinearLanes& colours, const LabLanes& labs, Floats allowances) {

@@ -74,6 +74,26 @@ lanes::Floats red_allowances(const LabLanes& colours);
 // Where a colour surely has no red allowance, given its CIELAB estimated_labs(): every colour
 // within kLabEstimateError of the estimate has none.
 lanes::Mask surely_no_allowance(const LabLanes& estimate);
+// Where a colour's rough XYZ (rough_xyzs()) alone shows that it has no red allowance, with
+// no cube root taken: a first look quicker than surely_no_allowance(), which it leaves the
+// rest to. It takes X no more than Y, and the blues and violets far enough from red's hue.
+class RoughlyNoAllowance {
+ public:
+  RoughlyNoAllowance();
+  lanes::Mask operator()(const XyzLanes& rough) const {
+    const lanes::Floats over_x = rough.x - rough.y;
+    const lanes::Floats over_z = rough.z - rough.y;
+    const lanes::Floats y2 = rough.y * rough.y;
+    const lanes::Floats z2 = rough.z * rough.z;
+    const lanes::Mask blue =
+        (rough.y > kLabDelta * kLabDelta * kLabDelta) &
+        (over_z * over_z * over_z * y2 > blue_bound_ * (over_x * over_x * over_x * z2));
+    return (rough.x <= rough.y) | blue;
+  }
+
+ private:
+  float blue_bound_;  // the constructor tells what it bounds
+};
 
 // The mix that shows `colour` (CIELAB `lab`) best: the one nearest in CIELAB, its way
 // towards red cut to `allowance`. With no allowance it is the grey of the same lightness.
