@@ -6,7 +6,10 @@
 
 #include <cstdint>
 #include <functional>
+#include <iterator>
+#include <vector>
 
+#include "tools/image/diffusion.h"
 #include "tools/image/image.h"
 
 namespace {
@@ -110,5 +113,24 @@ INSTANTIATE_TEST_SUITE_P(
                     Case{"two_rows", [] { return noise(29, 2); }, 0x34413EB32846AFF6ull,
                          0x89CF65C3FA38A015ull, 0xFDBCCC495CDE5EB4ull, 0x19F5E634878B5163ull}),
     [](const testing::TestParamInfo<Case>& info) { return std::string(info.param.name); });
+
+// Floyd-Steinberg takes four rows at a time, each two pixels behind the one above: it gives
+// the inks of one pixel at a time, as the kernel's general path takes them, at every size
+// around its band of four rows and the columns it needs to get going and to finish.
+TEST(FourRowsAtATime, GiveTheInksOfOnePixelAtATime) {
+  // The same kernel elsewhere in memory takes the general path.
+  const std::vector<epdimg::Spread> one_at_a_time(std::begin(epdimg::kFloydSteinberg),
+                                                  std::end(epdimg::kFloydSteinberg));
+  for (const int width : {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 17, 250}) {
+    for (const int height : {1, 2, 3, 4, 5, 6, 7, 8, 9, 12, 13, 122}) {
+      for (const LinearImage& picture : {noise(width, height), sweep(width, height)}) {
+        const epdimg::InkImage expected = epdimg::diffuse_in_light(picture, one_at_a_time);
+        const epdimg::InkImage four_rows =
+            epdimg::diffuse_in_light(picture, epdimg::kFloydSteinberg);
+        ASSERT_EQ(four_rows.pixels, expected.pixels) << width << " x " << height;
+      }
+    }
+  }
+}
 
 }  // namespace

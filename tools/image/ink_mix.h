@@ -5,6 +5,8 @@
 #pragma once
 
 #include <cmath>
+#include <cstdint>
+#include <type_traits>
 
 #include "tools/image/image.h"
 #include "tools/image/lab.h"
@@ -29,10 +31,12 @@ struct MixMetric {
   float white_y, red_y;                   // and luminances
   float black_y;                          // black's luminance
 
-  // The squared distance between the light of two mixes.
-  float distance2(InkMix p, InkMix q) const {
-    const float w = p.white - q.white;
-    const float r = p.red - q.red;
+  // The squared distance between the light of two mixes: of one (InkMix) or of four in lanes
+  // (MixLanes) alike, by the same operations in the same order.
+  template <typename Mix>
+  auto distance2(const Mix& p, const std::type_identity_t<Mix>& q) const {
+    const auto w = p.white - q.white;
+    const auto r = p.red - q.red;
     return w * w * white_white + 2 * w * r * white_red + r * r * red_red;
   }
   // Whether black is nearer than white to the grey of white share `w`: w^2 white_white against
@@ -45,6 +49,13 @@ struct MixMetric {
       return w < 0.5f;
     }
     return w * w * white_white < (w - 1) * (w - 1) * white_white;
+  }
+  // The same for four white shares.
+  lanes::Mask nearer_black(lanes::Floats w) const {
+    const lanes::Floats off = reinterpret_cast<lanes::Floats>(
+        reinterpret_cast<lanes::Mask>(w - 0.5f) & std::int32_t{0x7FFFFFFF});
+    return lanes::select((off >= 0x1p-10f) & (off <= 1000), w < 0.5f,
+                         w * w * white_white < (w - 1) * (w - 1) * white_white);
   }
   // The white share of the grey of each of four luminances, clamped to the triangle.
   lanes::Floats grey_whites(lanes::Floats y) const {
