@@ -41,6 +41,8 @@ void spread_error(std::vector<Carried>& carried, int width, int height, int x, i
 // The error spread in linear light, where the inks' light mixes as it does on the way to the
 // eye: each colour is first taken to the mix of inks that comes closest to it (ink_mix.h).
 InkImage diffuse_in_light(const LinearImage& image, Kernel kernel);
+// diffuse_in_light() with kFloydSteinberg, four rows at a time: the same inks, sooner.
+InkImage diffuse_four_rows(const LinearImage& image);
 
 // The error spread in CIELAB, as --dither floyd did before diffusion in light.
 InkImage diffuse_in_lab(const LinearImage& image, Kernel kernel);
